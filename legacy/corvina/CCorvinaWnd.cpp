@@ -686,6 +686,8 @@ void CCorvinaWnd::OnFinalMessage(HWND hWnd)
     CTQLiveClassListUI::setMainWindow(0);
     WindowImplBase::OnFinalMessage(hWnd);
     delete this;
+    // Closed with the window that quits the program, so that a window made again in the same
+    // process opens the store afresh in its own data folder.
     CLocalStore::destroyInstance();
     CLauncherConfig::destroyInstance();
     ::PostQuitMessage(0);

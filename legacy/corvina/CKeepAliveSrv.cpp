@@ -30,6 +30,12 @@ using tessaly::CLogger;
 // it as its own failure, as an unconnected socket's read would.
 int waitFor(int fd, short events, unsigned ms)
 {
+    // No socket (a reconnection that could not make one) fails the wait as select does on
+    // Windows; poll would skip it and only time out.
+    if (fd < 0) {
+        errno = ENOTSOCK;
+        return -1;
+    }
     pollfd p{fd, events, 0};
     const int n = ::poll(&p, 1, int(ms));
     if (n < 0)
@@ -212,8 +218,8 @@ bool CKeepAliveSrv::receiveLoop()
             // The datagram's true size first, so that nothing is cut off unseen.
             const ssize_t size = ::recv(fd, block.data(), 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
             if (size < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                if (waitFor(fd, POLLIN, m_timing.selectMs) <= 0)
-                    continue;
+                // The rest of the packet is still to come; the read that follows reports a failure.
+                waitFor(fd, POLLIN, m_timing.selectMs);
                 continue;
             }
             if (size <= 0) {

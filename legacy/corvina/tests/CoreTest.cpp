@@ -328,6 +328,29 @@ TEST_F(CorvinaTest, LocalStoreRemembersSealedDigestsAndAgreementDates)
     EXPECT_TRUE(stranger.passwordDigest.empty());
 }
 
+TEST_F(CorvinaTest, LocalStoreOnAFreshMachineMakesItsFolderAndBothTables)
+{
+    const QString folder = QString::fromStdWString(dataFolder()) + "CorvinaDB";
+    QDir(folder).removeRecursively();
+    CLocalStore::destroyInstance();
+    ASSERT_TRUE(CLocalStore::instance()->isOpen());
+    CLocalStore::instance()->saveAgreementDate(9, L"2024- 5- 6");
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((folder + "/corvina_01.db").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, "select name from sqlite_master where type='table' order by name", -1, &statement, nullptr);
+    QStringList tables;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        tables << reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    EXPECT_EQ(tables, QStringList({"certificate", "users"}));
+    std::wstring date;
+    EXPECT_TRUE(CLocalStore::instance()->agreementDate(9, date));
+    EXPECT_EQ(date, L"2024- 5- 6");
+}
+
 TEST_F(CorvinaTest, LocalStoreCreatesTheMissingTable)
 {
     const QString path = data_.path() + "/half.db";
