@@ -190,8 +190,11 @@ bool CLocalStore::findUser(const std::wstring &accountName, UserRecord &user)
 {
     if (!m_db)
         return false;
-    Statement query(m_db, "select username, rememberpsw, password from users where username = ?");
+    Statement query(m_db, "select * from users where username = ?");
     query.bindText(1, utf8(accountName));
+    // As in listUsers: a users table of another shape holds no such login, and is no failed query.
+    if (query.ok() && sqlite3_column_count(query.get()) != 3)
+        return false;
     std::vector<UserRecord> users;
     if (!query.ok() || !readUserRows(query.get(), users)) {
         CLogger::instance().logf(L"Error : Query user '%s' failed. Error msg is : %S", accountName.c_str(), sqlite3_errmsg(m_db));

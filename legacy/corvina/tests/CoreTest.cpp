@@ -378,7 +378,11 @@ TEST_F(CorvinaTest, LocalStoreTakesAUsersTableOfAnotherShapeAsNoLogins)
     std::vector<UserRecord> users;
     EXPECT_FALSE(store.listUsers(users));
     EXPECT_TRUE(users.empty());
+    UserRecord found;
+    EXPECT_FALSE(store.findUser(L"old", found));
+    EXPECT_TRUE(found.accountName.empty());
     EXPECT_FALSE(logText().contains("Get users failed"));
+    EXPECT_FALSE(logText().contains("Query user"));
 }
 
 TEST_F(CorvinaTest, LocalStoreKeepsADigestItCannotSealAsNotRemembered)
