@@ -27,6 +27,8 @@ using tessaly::CLogger;
 
 namespace {
 
+// The request service's error number stays 0, as the service is described, so today no attempt
+// reports this code and its warnings stay unshown; the launcher keeps them for the code it names.
 constexpr int kHostNotFound = 11004;
 
 CLogger &log()
