@@ -130,7 +130,9 @@ LRESULT CSignUpWnd::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool &)
     if (uMsg == WM_KEYDOWN && wParam == VK_RETURN) {
         CControlUI *tab = m_PaintManager.FindControl(L"WndTab");
         auto *layout = tab ? static_cast<CTabLayoutUI *>(tab->GetInterface(L"TabLayout")) : nullptr;
-        if (layout && layout->GetCurSel() == 0)
+        // A focused sign-up button takes Enter as its own click, which signs up: once per key.
+        CControlUI *button = m_PaintManager.FindControl(L"SignupBtn");
+        if (layout && layout->GetCurSel() == 0 && !(button && m_PaintManager.GetFocus() == button))
             signUp();
     }
     // Nothing is filtered: the kit's default would close the window on Escape with a result

@@ -898,6 +898,40 @@ TEST_F(LauncherWindowTest, APasswordSignUpByEnterShowsTheFirstClassTime)
     duitest::settle();
 }
 
+// After a click on the sign-up button the button keeps the keyboard focus: the next Enter is one
+// sign-up, not one for the key and one for the button it activates.
+TEST_F(LauncherWindowTest, AnEnterAfterTheSignUpButtonSignsUpOnce)
+{
+    if (!inside_)
+        return;
+    CCorvinaWnd *window = openLoggedInLauncher();
+    int byClick = -1;
+    int byEnter = -1;
+    duitest::answerNextModal([&](CWindowWnd *modal) {
+        auto *signUp = static_cast<CSignUpWnd *>(static_cast<WindowImplBase *>(modal));
+        CPaintManagerUI &m = signUp->paintManager();
+        web_.route("/liveCourse.do", LegacyWebServer::json(R"({"success":false,"needPassword":false,"message":"wrong"})"));
+        ASSERT_NO_FATAL_FAILURE(press(*modal, m, "ClassSignupPswEdit"));
+        ASSERT_NO_FATAL_FAILURE(type(*modal, "pw"));
+        int before = requestsTo("/liveCourse.do");
+        ASSERT_NO_FATAL_FAILURE(press(*modal, m, "SignupBtn"));
+        byClick = requestsTo("/liveCourse.do") - before;
+        ASSERT_EQ(m.GetFocus(), m.FindControl(L"SignupBtn"));
+        before = requestsTo("/liveCourse.do");
+        ASSERT_NO_FATAL_FAILURE(type(*modal, QString(), true));
+        byEnter = requestsTo("/liveCourse.do") - before;
+        EXPECT_EQ(m.FindControl(L"ErroTipLabel")->GetText(), L"wrong");
+        modal->Close(7);
+    });
+    web_.route("/liveCourse.do", LegacyWebServer::json(R"({"success":false,"needPassword":true})"));
+    window->signUpCourse(window->list(L"MyLiveClassList")->findCourseRow(3));
+    duitest::answerNextModal({});
+    EXPECT_EQ(byClick, 1);
+    EXPECT_EQ(byEnter, 1);
+    window->Close();
+    duitest::settle();
+}
+
 TEST_F(LauncherWindowTest, SearchBuyRewardsAndTheTeachersAgreement)
 {
     if (!inside_)
