@@ -898,13 +898,14 @@ TEST_F(LauncherWindowTest, APasswordSignUpByEnterShowsTheFirstClassTime)
     duitest::settle();
 }
 
-// After a click on the sign-up button the button keeps the keyboard focus: the next Enter is one
-// sign-up, not one for the key and one for the button it activates.
-TEST_F(LauncherWindowTest, AnEnterAfterTheSignUpButtonSignsUpOnce)
+// One Enter is one sign-up, typed in the password field (whose editor reports it too) or after a
+// click on the sign-up button, which keeps the focus and takes Enter as a click of its own.
+TEST_F(LauncherWindowTest, OneEnterOnThePasswordPageIsOneSignUp)
 {
     if (!inside_)
         return;
     CCorvinaWnd *window = openLoggedInLauncher();
+    int inField = -1;
     int byClick = -1;
     int byEnter = -1;
     duitest::answerNextModal([&](CWindowWnd *modal) {
@@ -912,8 +913,10 @@ TEST_F(LauncherWindowTest, AnEnterAfterTheSignUpButtonSignsUpOnce)
         CPaintManagerUI &m = signUp->paintManager();
         web_.route("/liveCourse.do", LegacyWebServer::json(R"({"success":false,"needPassword":false,"message":"wrong"})"));
         ASSERT_NO_FATAL_FAILURE(press(*modal, m, "ClassSignupPswEdit"));
-        ASSERT_NO_FATAL_FAILURE(type(*modal, "pw"));
         int before = requestsTo("/liveCourse.do");
+        ASSERT_NO_FATAL_FAILURE(type(*modal, "pw", true));
+        inField = requestsTo("/liveCourse.do") - before;
+        before = requestsTo("/liveCourse.do");
         ASSERT_NO_FATAL_FAILURE(press(*modal, m, "SignupBtn"));
         byClick = requestsTo("/liveCourse.do") - before;
         ASSERT_EQ(m.GetFocus(), m.FindControl(L"SignupBtn"));
@@ -926,6 +929,7 @@ TEST_F(LauncherWindowTest, AnEnterAfterTheSignUpButtonSignsUpOnce)
     web_.route("/liveCourse.do", LegacyWebServer::json(R"({"success":false,"needPassword":true})"));
     window->signUpCourse(window->list(L"MyLiveClassList")->findCourseRow(3));
     duitest::answerNextModal({});
+    EXPECT_EQ(inField, 1);
     EXPECT_EQ(byClick, 1);
     EXPECT_EQ(byEnter, 1);
     window->Close();
