@@ -224,8 +224,7 @@ void CTQLiveClassItemUI::DoEvent(TEventUI &event)
         }
         return;
     case UIEVENT_CONTEXTMENU:
-        // The kit here has no per-control context-menu switch: every context-menu event counts.
-        if (m_pManager)
+        if (IsContextMenuUsed() && m_pManager)
             m_pManager->SendNotify(this, L"menu", event.wParam, event.lParam);
         return;
     case UIEVENT_MOUSEENTER:

@@ -85,9 +85,7 @@ void CTQOptionUI::setGroup(LPCTSTR group)
 void CTQOptionUI::SetManager(CPaintManagerUI *manager, CControlUI *parent, bool init)
 {
     CControlUI::SetManager(manager, parent, init);
-    // An option joins its group whenever a manager comes, with the init flag or without it (items
-    // handed back by a drop-down), as the kit's own options do.
-    if (manager && !m_group.IsEmpty())
+    if (init && manager && !m_group.IsEmpty())
         manager->AddOptionGroup(m_group, this);
 }
 
@@ -151,8 +149,7 @@ void CTQOptionUI::DoEvent(TEventUI &event)
         }
         return;
     case UIEVENT_CONTEXTMENU:
-        // The kit here has no per-control context-menu switch: every context-menu event counts.
-        if (m_pManager)
+        if (IsContextMenuUsed() && m_pManager)
             m_pManager->SendNotify(this, L"menu", event.wParam, event.lParam);
         return;
     case UIEVENT_MOUSEENTER:

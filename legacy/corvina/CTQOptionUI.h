@@ -11,9 +11,7 @@ public:
     ~CTQOptionUI() override;
     LPCTSTR GetClass() const override { return L"TQOptionUI"; }
     LPVOID GetInterface(LPCTSTR name) override;
-    // Tab stop always (the kit has no keyboard switch), set cursor while enabled: a disabled
-    // option in a caption is still no place to drag the window by.
-    UINT GetControlFlags() const override { return 1 | (IsEnabled() ? 2 : 0); }
+    UINT GetControlFlags() const override { return (IsKeyboardEnabled() ? 1 : 0) | (IsEnabled() ? 2 : 0); }
     bool Activate() override;
     void SetManager(DuiLib::CPaintManagerUI *manager, DuiLib::CControlUI *parent, bool init = true) override;
     void SetEnabled(bool enabled = true) override;

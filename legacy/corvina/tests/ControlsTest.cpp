@@ -4,6 +4,7 @@
 #include "CCorvinaApp.h"
 #include "CTQAlertItemUI.h"
 #include "CTQHintEditUI.h"
+#include "CTQLiveClassItemUI.h"
 #include "CTQLiveClassListUI.h"
 #include "CTQOptionUI.h"
 #include "WindowMessages.h"
@@ -18,6 +19,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <QTemporaryDir>
@@ -582,6 +584,82 @@ TEST_F(ControlsTest, AHintColourOfZeroPaintsInTheDefaultDisabledColour)
         }
     EXPECT_GT(matching, 10);
     EXPECT_EQ(darker, 0);
+}
+
+// Tab stop follows the "keyboard" switch, set cursor the enabled state.
+TEST_F(ControlsTest, OptionFlagsFollowItsKeyboardSwitchAndItsEnabledState)
+{
+    struct Case
+    {
+        const wchar_t *keyboard;
+        bool enabled;
+        UINT flags;
+    };
+    const Case cases[] = {
+        {L"true", true, 3},
+        {L"true", false, 1},
+        {L"false", true, 2},
+        {L"false", false, 0},
+    };
+    for (const Case &c : cases) {
+        CTQOptionUI option;
+        option.SetAttribute(L"keyboard", c.keyboard);
+        option.SetEnabled(c.enabled);
+        EXPECT_EQ(option.GetControlFlags(), c.flags) << c.keyboard << " " << c.enabled;
+    }
+}
+
+// A context-menu event is told as "menu" only by a control whose skin turns its menu on.
+TEST_F(ControlsTest, OnlyAControlWithItsMenuOnTellsTheContextMenu)
+{
+    auto *layout = new CHorizontalLayoutUI;
+    auto *plain = new CTQOptionUI;
+    auto *withMenu = new CTQOptionUI;
+    const LiveCourseRecord course = record(7, 0);
+    auto *row = new CTQLiveClassItemUI(&course);
+    auto *rowWithMenu = new CTQLiveClassItemUI(&course);
+    plain->SetName(L"plain");
+    withMenu->SetName(L"withMenu");
+    row->SetName(L"row");
+    rowWithMenu->SetName(L"rowWithMenu");
+    withMenu->SetAttribute(L"menu", L"true");
+    rowWithMenu->SetAttribute(L"menu", L"true");
+    for (CControlUI *c : std::initializer_list<CControlUI *>{plain, withMenu, row, rowWithMenu})
+        layout->Add(c);
+    host(layout);
+    duitest::NotificationRecorder recorder(window_->paintManager());
+    for (CControlUI *c : std::initializer_list<CControlUI *>{plain, withMenu, row, rowWithMenu}) {
+        TEventUI event;
+        event.Type = UIEVENT_CONTEXTMENU;
+        event.pSender = c;
+        event.wParam = 11;
+        event.lParam = 22;
+        c->DoEvent(event);
+    }
+    duitest::settle();
+    EXPECT_EQ(recorder.summary(), QStringList({"menu:withMenu", "menu:rowWithMenu"}));
+    for (const auto &entry : recorder.entries) {
+        EXPECT_EQ(entry.wParam, WPARAM(11));
+        EXPECT_EQ(entry.lParam, LPARAM(22));
+    }
+}
+
+// An option joins its group when it is initialised with a manager, not on a bare hand-over.
+TEST_F(ControlsTest, AnOptionJoinsItsGroupOnlyWhenInitialisedWithTheManager)
+{
+    auto *layout = new CHorizontalLayoutUI;
+    host(layout);
+    CPaintManagerUI &manager = window_->paintManager();
+    auto inGroup = [&](CControlUI *control) {
+        const auto *members = manager.GetOptionGroup(L"late");
+        return members && std::find(members->begin(), members->end(), control) != members->end();
+    };
+    CTQOptionUI option;
+    option.setGroup(L"late");
+    option.SetManager(&manager, layout, false);
+    EXPECT_FALSE(inGroup(&option));
+    option.SetManager(&manager, layout, true);
+    EXPECT_TRUE(inGroup(&option));
 }
 
 TEST(GatewayFrames, VersionRequestAndReplies)

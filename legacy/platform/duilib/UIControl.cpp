@@ -286,6 +286,10 @@ void CControlUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
         SetEnabled(parseBool(value));
     } else if (name == QLatin1String("mouse")) {
         SetMouseEnabled(parseBool(value));
+    } else if (name == QLatin1String("keyboard")) {
+        SetKeyboardEnabled(parseBool(value));
+    } else if (name == QLatin1String("menu")) {
+        SetContextMenuUsed(parseBool(value));
     } else if (name == QLatin1String("visible")) {
         SetVisible(parseBool(value));
     } else if (name == QLatin1String("float")) {

@@ -84,6 +84,11 @@ public:
     virtual void SetEnabled(bool enabled = true);
     virtual bool IsMouseEnabled() const { return m_bMouseEnabled; }
     virtual void SetMouseEnabled(bool enabled = true) { m_bMouseEnabled = enabled; }
+    // Keyboard input ("keyboard", on by default) and the context menu ("menu", off by default).
+    bool IsKeyboardEnabled() const { return m_bKeyboardEnabled; }
+    void SetKeyboardEnabled(bool enabled = true) { m_bKeyboardEnabled = enabled; }
+    bool IsContextMenuUsed() const { return m_bMenuUsed; }
+    void SetContextMenuUsed(bool used = true) { m_bMenuUsed = used; }
     virtual bool IsFocused() const { return m_bFocused; }
     virtual void SetFocus();
     virtual bool Activate();
@@ -135,6 +140,8 @@ protected:
     bool m_bInternVisible = true;
     bool m_bEnabled = true;
     bool m_bMouseEnabled = true;
+    bool m_bKeyboardEnabled = true;
+    bool m_bMenuUsed = false;
     bool m_bFocused = false;
     bool m_bColorHSL = false;
     bool m_bFloat = false;
