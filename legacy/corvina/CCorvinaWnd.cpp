@@ -605,6 +605,7 @@ LRESULT CCorvinaWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
         fetchClassTimes(as<CTQLiveClassItemUI>(reinterpret_cast<CControlUI *>(wParam), L"TQLiveClassItem"));
         return 0;
     case UM_REQUEST_TASK_DONE:
+        // Not just dropped: a request queued after the task found its queue empty would be lost.
         if (wParam == 1)
             m_requestTask = tessaly::CHttpRequestTask::finish(std::move(m_requestTask));
         return 0;
