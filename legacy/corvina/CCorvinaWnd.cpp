@@ -441,6 +441,7 @@ bool CCorvinaWnd::showLoginWindow(int mode)
         m_loginWindow = new CCorvinaLoginWnd(m_hWnd);
         if (!DuiLib::CWindowWnd::CreateOrDelete(m_loginWindow, m_hWnd, title.c_str(), 0x10CF0000, 0x00040000)) {
             m_loginWindow = nullptr;
+            m_viewState &= ~0x02; // no log-out is under way: a later request tries again
             CLogger::instance().logf(L"Error : login window could not be created");
             return false; // no login window shown is no success
         }

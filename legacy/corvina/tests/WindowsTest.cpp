@@ -735,6 +735,26 @@ TEST_F(LauncherWindowTest, LogOutStopsTheSessionTimersAndRowsKeepTheirEnterableS
     EXPECT_EQ(row->record()->state, kStateEnterable);
 }
 
+// A log-out whose login window cannot be made leaves no log-out under way: the next one shows it.
+TEST_F(LauncherWindowTest, ALogOutWhoseLoginWindowFailedCanBeAskedAgain)
+{
+    if (!inside_)
+        return;
+    CCorvinaWnd *window = openLoggedInLauncher();
+    const QString skin = QString::fromStdWString(moduleFolder()) + "SkinClass/CorvinaLoginWnd.xml";
+    ASSERT_TRUE(QFile::rename(skin, skin + ".away"));
+    ASSERT_TRUE(duitest::click(window->GetHWND(), window->paintManager(), "LogOutBtn"));
+    duitest::settle();
+    EXPECT_EQ(window->loginWindow(), nullptr);
+    EXPECT_TRUE(::IsWindowVisible(window->GetHWND()));
+    ASSERT_TRUE(QFile::rename(skin + ".away", skin));
+    ASSERT_TRUE(duitest::click(window->GetHWND(), window->paintManager(), "LogOutBtn"));
+    duitest::settle();
+    ASSERT_NE(window->loginWindow(), nullptr);
+    EXPECT_TRUE(::IsWindowVisible(window->loginWindow()->GetHWND()));
+    EXPECT_FALSE(::IsWindowVisible(window->GetHWND()));
+}
+
 TEST_F(LauncherWindowTest, AfterThePushGaveUpMyCoursesReloadEveryTwentyMinutesAlsoAfterTheNextLogin)
 {
     if (!inside_)
