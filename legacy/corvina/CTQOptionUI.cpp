@@ -218,9 +218,7 @@ void CTQOptionUI::PaintBkColor(HDC hDC)
     const DWORD color = m_selected ? m_selectedBkColor : GetBkColor();
     if (color == 0)
         return;
-    // An opaque colour fills the control; a translucent one too (there is no separate paint
-    // rectangle to tell apart here).
-    CRenderEngine::DrawColor(hDC, m_rcItem, GetAdjustColor(color));
+    CRenderEngine::DrawColor(hDC, color >= 0xFF000000 ? m_rcPaint : m_rcItem, GetAdjustColor(color));
 }
 
 void CTQOptionUI::PaintBkImage(HDC hDC)

@@ -18,6 +18,7 @@
 #include "win/WinUser.h"
 
 #include <QDateTime>
+#include <QPainter>
 
 #include <algorithm>
 #include <cstdlib>
@@ -584,6 +585,30 @@ TEST_F(ControlsTest, AHintColourOfZeroPaintsInTheDefaultDisabledColour)
         }
     EXPECT_GT(matching, 10);
     EXPECT_EQ(darker, 0);
+}
+
+// An opaque background fills only the part being painted, a translucent one the whole option.
+TEST_F(ControlsTest, OptionBackgroundFillsThePaintedPartWhenOpaqueAndTheWholeOptionWhenTranslucent)
+{
+    const struct
+    {
+        const wchar_t *colour;
+        bool outsideFilled;
+    } cases[] = {{L"#FF3080C0", false}, {L"#803080C0", true}};
+    for (const auto &c : cases) {
+        QImage image(100, 40, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        HDC dc = createPainterDC(&painter);
+        CTQOptionUI option;
+        option.SetAttribute(L"bkcolor", c.colour);
+        option.SetPos(RECT{0, 0, 100, 40}, false);
+        option.DoPaint(dc, RECT{0, 0, 50, 40});
+        deletePainterDC(dc);
+        painter.end();
+        EXPECT_NE(image.pixel(25, 20) & 0xFFFFFF, 0xFFFFFFu) << c.colour;
+        EXPECT_EQ((image.pixel(75, 20) & 0xFFFFFF) != 0xFFFFFFu, c.outsideFilled) << c.colour;
+    }
 }
 
 // Tab stop follows the "keyboard" switch, set cursor the enabled state.

@@ -392,8 +392,7 @@ void CControlUI::DoEvent(TEventUI &event)
 
 void CControlUI::DoPaint(HDC hDC, const RECT &rcPaint)
 {
-    RECT clip;
-    if (!IntersectRect(&clip, &rcPaint, &m_rcItem))
+    if (!IntersectRect(&m_rcPaint, &rcPaint, &m_rcItem))
         return;
     PaintBkColor(hDC);
     PaintBkImage(hDC);

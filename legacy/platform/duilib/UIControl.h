@@ -133,6 +133,7 @@ protected:
     UINT_PTR m_pTag = 0;
     RECT m_rcItem;
     RECT m_rcPadding;
+    RECT m_rcPaint{0, 0, 0, 0}; // the part of m_rcItem being painted
     SIZE m_cxyFixed{0, 0};
     SIZE m_cxyMin{0, 0};
     SIZE m_cxyMax{9999, 9999};
