@@ -226,8 +226,6 @@ void CTQDocTabUI::SetAttribute(LPCTSTR pName, LPCTSTR pValue)
         m_nSelectMinWidth = std::uint16_t(value.toInt());
     } else if (name == QLatin1String("hotminwidth")) {
         m_nHotMinWidth = std::uint16_t(value.toInt());
-    } else if (name == QLatin1String("menu")) {
-        m_bMenuUsed = value == QLatin1String("true");
     } else {
         CContainerUI::SetAttribute(pName, pValue);
     }
@@ -461,7 +459,7 @@ void CTQDocTabUI::DoEvent(TEventUI &event)
         }
         break;
     case UIEVENT_CONTEXTMENU:
-        if (m_bMenuUsed) {
+        if (IsContextMenuUsed()) {
             if (m_pManager)
                 m_pManager->SendNotify(this, L"menu", event.wParam, event.lParam);
             return;

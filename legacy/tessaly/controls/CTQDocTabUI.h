@@ -104,8 +104,6 @@ private:
     std::uint16_t m_nSelectMinWidth = 0;
     std::uint16_t m_nHotMinWidth = 0;
     bool m_bShowClose = true;
-    // The control's context-menu switch ("menu"): only then is a context menu told.
-    bool m_bMenuUsed = false;
     UINT m_uState = 0;
     RECT m_rcClose{0, 0, 0, 0};
     RECT m_rcDrop{0, 0, 0, 0};
