@@ -92,6 +92,7 @@ void CCorvinaLoginWnd::Notify(TNotifyUI &msg)
         if (!handleClick(msg))
             WindowImplBase::OnClick(msg);
     } else if (type == L"itemselect" && sender == L"UserNameCmb") {
+        // The text comes through the looked-up combo: a skin may give its name to another control.
         if (!m_nameEdit || !m_passwordEdit || !m_rememberCheck || !m_nameCombo)
             return;
         m_nameEdit->SetText(m_nameCombo->GetText());

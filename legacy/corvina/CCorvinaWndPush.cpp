@@ -15,6 +15,9 @@
 #include "win/WinUser.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace corvina {
@@ -65,7 +68,17 @@ bool CCorvinaWnd::handlePushMessage(const std::uint8_t *bytes, int length)
         }
         char text[24] = {};
         std::memcpy(text, packet.body.data(), packet.body.size());
-        return addNotifiedCourse(std::uint32_t(std::strtoul(text, nullptr, 10)), serverTime);
+        // Course ids are 32 bits: a text beyond them (a sign too) would wrap to another course.
+        const char *digits = text;
+        while (std::isspace(static_cast<unsigned char>(*digits)))
+            ++digits;
+        errno = 0;
+        const unsigned long long courseId = std::strtoull(digits, nullptr, 10);
+        if (*digits == '-' || errno == ERANGE || courseId > 0xFFFFFFFFull) {
+            CLogger::instance().logf(L"Error : push message Action_AddLiveCourse, but the course id is out of range");
+            return false;
+        }
+        return addNotifiedCourse(std::uint32_t(courseId), serverTime);
     }
     case Action_QuerySvrTime: {
         auto *tab = static_cast<CTabLayoutUI *>(find(L"ListTab") ? find(L"ListTab")->GetInterface(L"TabLayout") : nullptr);

@@ -41,7 +41,6 @@
 #include <QJsonObject>
 #include <QTest>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -567,10 +566,17 @@ TEST_F(LauncherWindowTest, PushNoticesChangeTheListsAndAreAcknowledged)
     window->handlePushMessage(notice.data(), int(notice.size()));
     EXPECT_FALSE(window->pushOnline());
     const int before = push_.count(Action_QuerySvrTime);
+    const int queriesSent = logText().count("msgType = Action_QuerySvrTime!");
+    const HWND hwnd = window->GetHWND();
     window->queryServerTime();
     window->Close();
-    duitest::settle();
-    QThread::msleep(200); // checks absence: a query or log-off sent at the close would be in by now
+    ASSERT_TRUE(waitFor([&] {
+        duitest::settle();
+        return !::IsWindow(hwnd);
+    }));
+    // The push client logs each packet it sends before its send returns: the log holds any sent.
+    EXPECT_EQ(logText().count("msgType = Action_QuerySvrTime!"), queriesSent);
+    EXPECT_FALSE(logText().contains("msgType = Action_Logoff!"));
     EXPECT_EQ(push_.count(Action_QuerySvrTime), before);
     EXPECT_EQ(push_.count(Action_Logoff), 0);
 }
@@ -588,6 +594,28 @@ TEST_F(LauncherWindowTest, ANoticeOfACourseWithoutTitleIsAnAlertAllTheSame)
     EXPECT_EQ(window->unreadAlerts(), 1);
     EXPECT_EQ(window->paintManager().FindControl(L"alertOpt")->GetText(), L"消息(1)");
     EXPECT_FALSE(window->paintManager().FindControl(L"NoAlertTipLable")->IsVisible());
+    window->Close();
+    duitest::settle();
+}
+
+TEST_F(LauncherWindowTest, APushedCourseIdBeyondThirtyTwoBitsAddsNoCourse)
+{
+    if (!inside_)
+        return;
+    CCorvinaWnd *window = openLoggedInLauncher();
+    // Each text would wrap to course 1, which my courses already lists.
+    for (const char *text : {"4294967297", "-4294967295", " -1", "99999999999999999999"}) {
+        PushPacket packet;
+        packet.userId = kUser;
+        packet.messageId = 7;
+        packet.type = Action_AddLiveCourse;
+        packet.body = text;
+        const auto bytes = packet.encode();
+        EXPECT_FALSE(window->handlePushMessage(bytes.data(), int(bytes.size()))) << text;
+    }
+    EXPECT_EQ(requestsTo("/ajax/live/detail"), 0);
+    EXPECT_EQ(logText().count("Error : push message Action_AddLiveCourse, but the course id is out of range"), 4);
+    EXPECT_EQ(window->unreadAlerts(), 0);
     window->Close();
     duitest::settle();
 }
