@@ -45,6 +45,7 @@
 #include <QUrlQuery>
 
 #include <cstring>
+#include <tuple>
 
 using namespace corvina;
 using namespace DuiLib;
@@ -1174,6 +1175,71 @@ TEST_F(LauncherWindowTest, AnEntryFromTheSignUpWindowStoresTheAgreementDayOnlyWh
     EXPECT_TRUE(window->enterClassFromSignUp(record));
     EXPECT_EQ(asked, 4);
     duitest::answerNextModal({});
+    window->Close();
+    duitest::settle();
+}
+
+TEST_F(LauncherWindowTest, RememberedUsersFillTheFormByTheirFlagAndAnUncheckedLoginKeepsOnlyTheName)
+{
+    if (!inside_)
+        return;
+    const std::wstring digest = QString::fromStdString(md5HexUpper("bob's secret")).toStdWString();
+    ASSERT_TRUE(CLocalStore::instance()->saveUser({L"anna", 0, L""}));
+    ASSERT_TRUE(CLocalStore::instance()->saveUser({L"bob", 1, digest}));
+    web_.route("/login.do", LegacyWebServer::json(R"({"success":true,"screenName":"Bob","id":101})"));
+    CCorvinaWnd *window = openLauncher();
+    CCorvinaLoginWnd *login = window->loginWindow();
+    ASSERT_NE(login, nullptr);
+    duitest::layout(*login);
+    CPaintManagerUI &m = login->paintManager();
+    CControlUI *name = m.FindControl(L"UserNameEdit");
+    CControlUI *password = m.FindControl(L"PswEdit");
+    auto *remember = static_cast<CCheckBoxUI *>(m.FindControl(L"PswCheckBox"));
+    auto *combo = static_cast<CComboUI *>(m.FindControl(L"UserNameCmb"));
+    auto form = [&] { return std::make_tuple(name->GetText().str(), password->GetText().str(), remember->GetCheck()); };
+
+    // The store's last user stands ready; the other one's empty digest leaves the password to type.
+    EXPECT_EQ(combo->GetCurSel(), 1);
+    EXPECT_EQ(form(), std::make_tuple(std::wstring(L"bob"), digest, true));
+    ASSERT_TRUE(combo->SelectItem(0));
+    EXPECT_EQ(form(), std::make_tuple(std::wstring(L"anna"), std::wstring(), false));
+    EXPECT_FALSE(login->login());
+    EXPECT_TRUE(m.FindControl(L"FloatPswEmptyLabel")->IsVisible());
+    EXPECT_EQ(requestsTo("/login.do"), 0);
+
+    // Typing a name forgets the selection; leaving the field looks the name up, an unknown one changes nothing.
+    struct Step
+    {
+        const char *type;
+        const wchar_t *text;
+        std::wstring password;
+        bool checked;
+    };
+    for (const Step &step : {Step{"textchanged", L"bo", L"", false}, Step{"killfocus", L"bo", L"", false},
+                             Step{"textchanged", L"bob", L"", false}, Step{"killfocus", L"bob", digest, true}}) {
+        name->SetText(step.text);
+        m.SendNotify(name, QString(step.type).toStdWString().c_str());
+        EXPECT_EQ(form(), std::make_tuple(std::wstring(step.text), step.password, step.checked)) << step.type;
+        EXPECT_EQ(combo->GetCurSel(), -1) << step.type;
+        EXPECT_FALSE(m.FindControl(L"FloatPswEmptyLabel")->IsVisible()) << step.type;
+    }
+
+    // Unchecked, the remembered digest still goes unchanged; the reply names no user, so the typed name stands.
+    remember->SetCheck(false);
+    ASSERT_TRUE(login->login());
+    EXPECT_TRUE(lastRequest("/login.do").target.contains("j_username=bob&j_password=" + QString::fromStdWString(digest).toLatin1() + "&"));
+    CLauncherConfig *config = CLauncherConfig::instance();
+    EXPECT_EQ(config->accountName, L"bob");
+    EXPECT_EQ(config->screenName, L"Bob");
+    EXPECT_EQ(config->passwordDigest, digest);
+    UserRecord stored;
+    ASSERT_TRUE(CLocalStore::instance()->findUser(L"bob", stored));
+    EXPECT_EQ(stored.rememberPassword, 0);
+    EXPECT_TRUE(stored.passwordDigest.empty());
+    ASSERT_TRUE(waitFor([&] {
+        duitest::settle();
+        return window->loginWindow() == nullptr;
+    }));
     window->Close();
     duitest::settle();
 }
