@@ -201,6 +201,7 @@ bool CCorvinaLoginWnd::login()
                                     : QString::fromStdString(md5HexUpper(tessaly::wideToAnsi(field))).toStdWString();
     CLauncherConfig *config = CLauncherConfig::instance();
     CString url;
+    // Both values go percent-encoded: an "&" or "=" typed in the name would add a key of its own.
     url.Format(L"http://%s:%d/login.do?j_username=%s&j_password=%s&src=android", config->loginServer.c_str(),
                int(config->loginPort), queryValue(name).GetString(), queryValue(digest).GetString());
     const CString logged = withoutQueryValue(url, L"j_password");

@@ -167,6 +167,7 @@ bool CCorvinaWnd::addNotifiedCourse(std::uint32_t courseId, const std::wstring &
         return false;
     CLauncherConfig *config = CLauncherConfig::instance();
     CString url;
+    // The account name goes percent-encoded, so that no character of it can cut the query.
     url.Format(L"http://%s:%d/ajax/live/detail?userName=%s&liveCourseId=%ld", config->liveHost.c_str(),
                int(config->liveHostPort), queryValue(config->accountName).GetString(), long(courseId));
     LiveCourseList records;

@@ -1244,6 +1244,27 @@ TEST_F(LauncherWindowTest, RememberedUsersFillTheFormByTheirFlagAndAnUncheckedLo
     duitest::settle();
 }
 
+TEST_F(LauncherWindowTest, ALoginNameWithQueryCharactersStaysOneValueAndTheLogLeavesThePasswordOut)
+{
+    if (!inside_)
+        return;
+    web_.route("/login.do", TestHttpServer::Response{503, {}, "busy"});
+    CCorvinaWnd *window = openLauncher();
+    CCorvinaLoginWnd *login = window->loginWindow();
+    ASSERT_NE(login, nullptr);
+    CPaintManagerUI &m = login->paintManager();
+    m.FindControl(L"UserNameEdit")->SetText(L"li&src=0&x=#");
+    m.FindControl(L"PswEdit")->SetText(L"secret");
+    EXPECT_FALSE(login->login());
+    const QByteArray digest = QByteArray::fromStdString(md5HexUpper("secret"));
+    const auto request = lastRequest("/login.do");
+    EXPECT_EQ(request.target, "/login.do?j_username=li%26src%3D0%26x%3D%23&j_password=" + digest + "&src=android");
+    EXPECT_TRUE(logText().contains("Error : Login Failed. Http Status Code = 503, url=http://")) << logText().right(600).toStdString();
+    EXPECT_FALSE(logText().contains(digest));
+    window->Close();
+    duitest::settle();
+}
+
 TEST_F(LauncherWindowTest, BadLoginRepliesShowTheirPageAndChangeNothing)
 {
     if (!inside_)
