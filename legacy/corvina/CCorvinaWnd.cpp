@@ -27,12 +27,6 @@ using tessaly::CLogger;
 
 namespace {
 
-constexpr UINT_PTR kTipTimer = 1;
-constexpr UINT_PTR kReloadTimer = 4;
-constexpr UINT_PTR kServerTimeTimer = 5;
-constexpr UINT_PTR kCheckSessionTimer = 6;
-constexpr UINT_PTR kKeepSessionTimer = 7;
-
 CKeepAliveSrv::Timing &pushTiming()
 {
     static CKeepAliveSrv::Timing timing;

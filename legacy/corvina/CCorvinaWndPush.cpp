@@ -9,6 +9,7 @@
 #include "CourseRequests.h"
 #include "PushPacket.h"
 #include "WebRequest.h"
+#include "WindowMessages.h"
 
 #include "common/CLogger.h"
 #include "duilib/UIContainer.h"
@@ -26,9 +27,6 @@ using namespace DuiLib;
 using tessaly::CLogger;
 
 namespace {
-
-constexpr UINT_PTR kReloadTimer = 4;
-constexpr UINT_PTR kServerTimeTimer = 5;
 
 std::uint32_t u32(const std::string &body, size_t at)
 {
