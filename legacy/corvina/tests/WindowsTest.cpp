@@ -599,6 +599,25 @@ TEST_F(LauncherWindowTest, ANoticeOfACourseWithoutTitleIsAnAlertAllTheSame)
     duitest::settle();
 }
 
+TEST_F(LauncherWindowTest, TheAlertListGrowsByARowUpToThreeAndTheOptionCountsEveryAlert)
+{
+    if (!inside_)
+        return;
+    CCorvinaWnd *window = openLauncher();
+    CControlUI *alerts = window->paintManager().FindControl(L"AlertTipLayout");
+    ASSERT_NE(alerts, nullptr);
+    ASSERT_EQ(alerts->GetPos().left, alerts->GetPos().right); // its page is not shown: not laid out yet
+    const int heights[] = {60, 120, 180, 180, 180};
+    for (int n = 1; n <= 5; ++n) {
+        ASSERT_TRUE(window->addAlert(L"course " + std::to_wstring(n), 1 + n % 3));
+        EXPECT_EQ(alerts->GetFixedHeight(), heights[n - 1]) << n;
+        EXPECT_EQ(window->paintManager().FindControl(L"alertOpt")->GetText().str(), w_("消息(") + std::to_wstring(n) + L")");
+    }
+    EXPECT_EQ(static_cast<CTQAlertItemUI *>(static_cast<CContainerUI *>(alerts)->GetItemAt(0))->rowNumber(), 5);
+    window->Close();
+    duitest::settle();
+}
+
 TEST_F(LauncherWindowTest, APushedCourseIdBeyondThirtyTwoBitsAddsNoCourse)
 {
     if (!inside_)
