@@ -506,6 +506,7 @@ TEST_F(LauncherWindowTest, PushNoticesChangeTheListsAndAreAcknowledged)
     }));
     EXPECT_TRUE(acked(push_.send(Action_AddTime, u32s({1, 51, 120}))));
     EXPECT_TRUE(acked(push_.send(Action_AddTime, u32s({1, 51}))));
+    EXPECT_TRUE(acked(push_.send(Action_AddTime, u32s({1, 51, 0})))); // no duration: ignored
     EXPECT_TRUE(acked(push_.send(Action_DeleteCourse, u32s({3}))));
     // Another port's datagram and another user's re-login change nothing.
     push_.send(Action_Relogin, std::string(), 999);
