@@ -7,6 +7,9 @@ CxMMTimer::~CxMMTimer()
 
 bool CxMMTimer::Start(UINT period, UINT resolution)
 {
+    // A running timer is ended first: with its id overwritten nothing could kill it, and it
+    // would tick on into this object after it is freed.
+    CxMMTimer::Stop();
     m_period = period;
     m_resolution = resolution;
     TIMECAPS caps{};

@@ -430,6 +430,19 @@ TEST(CxMMTimer, AKillWaitsForTheTickAndATickMayKillItsOwnTimer)
     EXPECT_EQ(selfKill.ticks, 1);
 }
 
+TEST(CxMMTimer, AStartOnARunningTimerReplacesIt)
+{
+    CountingTimer timer;
+    ASSERT_TRUE(timer.Start(10, 5));
+    ASSERT_TRUE(timer.Start(10, 5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timer.ticks > 0; }, 30000));
+    timer.Stop();
+    const int stopped = timer.ticks;
+    // No timer of the first start is left to tick on.
+    ASSERT_TRUE(periodsPass(10, 10));
+    EXPECT_EQ(timer.ticks, stopped);
+}
+
 TEST(CxRecorder, FramesBelowTwoThirdsOfTheCaptureSizeAreDropped)
 {
     // No sound server here: the build stops at the microphone, the frame path is set up anyway.
