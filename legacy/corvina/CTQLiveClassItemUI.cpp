@@ -36,8 +36,8 @@ std::wstring text(int id)
     return CLauncherConfig::instance()->text(id);
 }
 
-// Seconds of a local time from digits, or -1 when a part is out of range.
-long long localSeconds(const std::wstring &digits, bool withSeconds)
+// Seconds of a local time from digits; false when a part is out of range.
+bool localSeconds(const std::wstring &digits, bool withSeconds, long long &seconds)
 {
     auto part = [&](size_t at, size_t count) {
         if (digits.size() < at + count)
@@ -56,20 +56,23 @@ long long localSeconds(const std::wstring &digits, bool withSeconds)
     t.tm_mday = part(6, 2);
     t.tm_hour = part(8, 2);
     // A start time's minute is its last two characters; a server time's the 11th and 12th.
-    t.tm_min = withSeconds ? part(10, 2) : (digits.size() >= 12 ? part(digits.size() - 2, 2) : -1);
+    t.tm_min = withSeconds ? part(10, 2) : (digits.size() >= 2 ? part(digits.size() - 2, 2) : -1);
     t.tm_sec = withSeconds ? part(12, 2) : 0;
     if (t.tm_year < 0 || t.tm_mon < 0 || t.tm_mon > 11 || t.tm_mday < 1 || t.tm_mday > 31 || t.tm_hour < 0
         || t.tm_hour > 23 || t.tm_min < 0 || t.tm_min > 59 || t.tm_sec < 0 || t.tm_sec > 59)
-        return -1;
+        return false;
     t.tm_isdst = -1;
-    return (long long)std::mktime(&t);
+    seconds = (long long)std::mktime(&t);
+    return true;
 }
 
-// A control timer holds at most 2^31 - 1 ms; a later refresh recomputes longer waits.
-UINT timerPeriod(long long minutes)
+// A control timer holds at most 2^31 - 1 ms. A longer wait arms nothing: cut to the maximum, both
+// timers would fire together and show a class weeks ahead as enterable; a later refresh arms it.
+void armTimer(CPaintManagerUI *manager, CControlUI *row, UINT id, long long minutes)
 {
     const long long ms = minutes * 60000;
-    return ms > 0x7FFFFFFF ? 0x7FFFFFFFu : UINT(ms < 1 ? 1 : ms);
+    if (manager && ms <= 0x7FFFFFFF)
+        manager->SetTimer(row, id, UINT(ms < 1 ? 1 : ms));
 }
 
 RECT rectOf(int l, int t, int r, int b)
@@ -275,9 +278,9 @@ void CTQLiveClassItemUI::updateState(const std::wstring &serverTime)
     if (!m_record || m_record->classTimeId == 0 || serverTime.empty() || m_record->startTime.empty()
         || (m_record->state & (kStateClosed | kStateSignUp | kStateBuy | kStateFull)))
         return;
-    const long long server = localSeconds(serverTime, true);
-    const long long start = localSeconds(m_record->startTime, false);
-    if (server < 0 || start < 0) {
+    long long server = 0;
+    long long start = 0;
+    if (!localSeconds(serverTime, true, server) || !localSeconds(m_record->startTime, false, start)) {
         tessaly::CLogger::instance().logf(L"Error : class time %u, bad start or server time, state kept",
                                           m_record->classTimeId);
         return;
@@ -298,14 +301,11 @@ void CTQLiveClassItemUI::updateState(const std::wstring &serverTime)
             state = kStateEnterable;
         } else if (minutes <= 1440) {
             state = kStateSoon;
-            if (m_pManager)
-                m_pManager->SetTimer(this, kTimerToEnterable, timerPeriod(minutes - lead));
+            armTimer(m_pManager, this, kTimerToEnterable, minutes - lead);
         } else {
             state = kStateLater;
-            if (m_pManager) {
-                m_pManager->SetTimer(this, kTimerToSoon, timerPeriod(minutes - 1440));
-                m_pManager->SetTimer(this, kTimerToEnterable, timerPeriod(minutes - lead));
-            }
+            armTimer(m_pManager, this, kTimerToSoon, minutes - 1440);
+            armTimer(m_pManager, this, kTimerToEnterable, minutes - lead);
         }
     }
     m_record->state = state;

@@ -157,7 +157,8 @@ bool CTQLiveClassListUI::addCourses(const LiveCourseList &records, const std::ws
             delete row;
             return false;
         }
-        // Kept in list order, so that the first and last child are the rows drawn without a line.
+        // Children are kept in list order (appending would not be, for a class time sorted in between),
+        // and joined only once the row is in the list, so that a refused row leaves no pointer behind.
         auto &children = course->children();
         children.insert(children.begin() + (at - GetItemIndex(course)), row);
         if (serverTime)
@@ -185,7 +186,8 @@ bool CTQLiveClassListUI::addClassTimes(const LiveCourseList &records, CControlUI
             delete row;
             return false;
         }
-        children.insert(children.begin() + (at - courseIndex - 1), row); // in list order, as addCourses keeps them
+        // In list order and only once in the list, as addCourses keeps them.
+        children.insert(children.begin() + (at - courseIndex - 1), row);
     }
     return true;
 }
@@ -201,8 +203,9 @@ bool CTQLiveClassListUI::removeRows(const std::vector<CTQLiveClassItemUI *> &row
     // A course that is gone is expanded no more; a re-added one starts collapsed.
     if (course->record()->id == m_expandedCourseId)
         m_expandedCourseId = 0;
+    // Each removal renumbers the rows after it, so a refused row leaves the rest numbered as they stand.
     for (CTQLiveClassItemUI *row : rows) {
-        if (!row || !CVerticalLayoutUI::Remove(row))
+        if (!row || !Remove(row))
             return false;
     }
     renumberFrom(index);

@@ -331,6 +331,74 @@ TEST_F(ControlsTest, ClassTimeStateFollowsTheServerTimeAndItsTimers)
     EXPECT_EQ(row->record()->state, kStateClosed);
 }
 
+// Start texts read by their digits: the minute is the last two characters, any year from 1900
+// counts, and a text that is no time keeps the row's state.
+TEST_F(ControlsTest, ClassTimeStartTextsReadAsTheirDigitsSay)
+{
+    auto *list = host(new CTQLiveClassListUI);
+    ASSERT_TRUE(list->addCourses({record(1, 0), record(1, 11, L"202405061930")}, nullptr));
+    CTQLiveClassItemUI *row = list->rowAt(1);
+    // Ten digits: hour and minute are both the 9th and 10th, so the class starts at 10:10, 35
+    // minutes after the server time (not enterable yet, as it would be from 10:00).
+    const QDateTime day(QDate::currentDate().addDays(3), QTime(10, 10));
+    const struct
+    {
+        std::wstring start;
+        std::uint8_t state;
+    } cases[] = {
+        {day.toString("yyyyMMdd10").toStdWString(), kStateSoon},
+        {L"196501011200", kStateEnterable},
+        {L"202413011200", kStateClassTime},
+    };
+    for (const auto &c : cases) {
+        row->record()->startTime = c.start;
+        row->record()->state = kStateClassTime;
+        row->updateState(serverTime(day.addSecs(-35 * 60)));
+        EXPECT_EQ(row->record()->state, c.state) << QString::fromStdWString(c.start).toStdString();
+    }
+}
+
+// A class time weeks ahead needs longer waits than a control timer holds: the row stays "later"
+// until a refresh with a nearer server time, instead of turning enterable when the cut timers fire.
+TEST_F(ControlsTest, AClassTimeWeeksAheadWaitsForARefresh)
+{
+    win32::ManualTickClock clock;
+    auto *list = host(new CTQLiveClassListUI);
+    const QDateTime start = QDateTime::fromString(QDateTime::currentDateTime().addDays(40).toString("yyyyMMddHHmm"),
+                                                  "yyyyMMddHHmm");
+    ASSERT_TRUE(list->addCourses({record(1, 0), record(1, 11, start.toString("yyyyMMddHHmm").toStdWString().c_str())},
+                                 nullptr));
+    CTQLiveClassItemUI *row = list->rowAt(1);
+    list->refreshStates(serverTime(start.addDays(-40)));
+    EXPECT_EQ(row->record()->state, kStateLater);
+    clock.advance(0x7FFFFFFF);
+    duitest::settle();
+    EXPECT_EQ(row->record()->state, kStateLater);
+    // Two days ahead the timers fit: a day (and an hour for a clock change) later it starts within a day.
+    list->refreshStates(serverTime(start.addDays(-2)));
+    EXPECT_EQ(row->record()->state, kStateLater);
+    clock.advance(25u * 60 * 60000);
+    duitest::settle();
+    EXPECT_EQ(row->record()->state, kStateSoon);
+}
+
+// A removal refused part-way leaves the rows that stay numbered by where they stand, so that a
+// class time's lines are still drawn by its true place.
+TEST_F(ControlsTest, ARefusedRemovalKeepsTheRemainingRowsNumbered)
+{
+    auto *list = host(new CTQLiveClassListUI);
+    ASSERT_TRUE(list->addCourses({record(1, 0), record(2, 0), record(3, 0), record(1, 11, L"202405061930"),
+                                  record(1, 12, L"202405071930")},
+                                 nullptr));
+    ASSERT_EQ(list->GetCount(), 5);
+    const LiveCourseRecord strayRecord = record(9, 0);
+    CTQLiveClassItemUI stray(&strayRecord); // never added
+    EXPECT_FALSE(list->removeRows({list->rowAt(0), list->rowAt(1), list->rowAt(2), &stray}));
+    ASSERT_EQ(list->GetCount(), 2);
+    for (int i = 0; i < list->GetCount(); ++i)
+        EXPECT_EQ(list->rowAt(i)->rowIndex(), i) << i;
+}
+
 TEST_F(ControlsTest, OptionGroupsNotifyOnlyWhenTheSelectionChanges)
 {
     auto *layout = new CHorizontalLayoutUI;

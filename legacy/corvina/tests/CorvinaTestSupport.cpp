@@ -72,6 +72,14 @@ QByteArray iniFor(const qortest::LegacyWebServer &web, const QByteArray &extra)
 
 void CorvinaTest::SetUp()
 {
+    // The data folder and the log in it are fixed at first use for the whole process: they go to a
+    // folder that outlives every test, so that it does not matter which test logs first.
+    static QTemporaryDir processData;
+    static const bool pinned = [] {
+        qputenv("XDG_DATA_HOME", processData.path().toUtf8());
+        return !tessaly::CLogger::instance().logPath().empty();
+    }();
+    ASSERT_TRUE(pinned);
     qputenv("XDG_DATA_HOME", data_.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (data_.path() + "/config").toUtf8());
     ASSERT_TRUE(web_.start());
