@@ -72,7 +72,7 @@ void armTimer(CPaintManagerUI *manager, CControlUI *row, UINT id, long long minu
 {
     const long long ms = minutes * 60000;
     if (manager && ms <= 0x7FFFFFFF)
-        manager->SetTimer(row, id, UINT(ms < 1 ? 1 : ms));
+        manager->SetTimer(row, id, UINT(ms));
 }
 
 RECT rectOf(int l, int t, int r, int b)
