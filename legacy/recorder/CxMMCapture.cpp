@@ -71,6 +71,7 @@ void CxMMCapture::Run()
                                                                    size_t(m_defaultPeriod / 2) / 10000000 /
                                                                    format.nBlockAlign * format.nBlockAlign);
     std::vector<BYTE> data(packet);
+    // The blocking read of half a period paces the loop as the periodic timer does on Windows.
     while (m_bRunning) {
         std::lock_guard<std::mutex> lock(m_lock);
         if (!m_bRunning || !m_recorder.isOpen())

@@ -103,7 +103,8 @@ int CxWndCapContext::Grab(BYTE **data, int *width, int *height, int *bitCount)
         return 0;
     }
     m_loggedEmpty = false;
-    // The client area's place on the screen plus the crop.
+    // The client area's place on the screen plus the crop. Without screen source too the picture
+    // is read where the window shows: X11 keeps no picture of a covered window without a compositor.
     POINT origin{0, 0};
     if (!win32::ClientToScreen(m_hCurrent, &origin))
         return 0;

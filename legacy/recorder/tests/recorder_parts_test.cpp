@@ -709,6 +709,65 @@ TEST(CxNullIP, ASampleIsMixedWithTheMicrophoneOnAndReplacedWithItOff)
     }
 }
 
+TEST(CxNullIP, TheWorkingWidthDecidesHowLoopbackIsMixed)
+{
+    // Bytes as the sample carries them; 8-bit values are signed.
+    const struct
+    {
+        const char *name;
+        WORD bits;
+        int mic;
+        std::vector<std::int8_t> loop, in, out;
+    } cases[] = {
+        {"8 bits: the top limit mutes, the gain recovers", 8, 1, {50, -50, -10, 1}, {100, -100, -20, 10},
+         {127, -9, -3, 1}},
+        {"8 bits: the bottom limit", 8, 1, {-50, 5}, {-100, 5}, {-128, 0}},
+        {"24 bits: the sample unchanged, the loopback used up", 24, 1, {9, 9, 9, 9, 9, 9}, {1, 2, 3, 4, 5, 6},
+         {1, 2, 3, 4, 5, 6}},
+        {"a switch below 1 counts as off", 8, -1, {7}, {100, 100}, {7, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HRESULT hr = S_OK;
+        auto *mixer = new CxNullIP(&hr);
+        mixer->AddRef();
+        const WORD align = WORD(c.bits / 8);
+        WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, 8000, DWORD(8000 * align), align, c.bits, 0};
+        mixer->SetFormat(&format);
+        mixer->EnableMic(c.mic);
+        mixer->PutLoopbackData(&format, reinterpret_cast<const BYTE *>(c.loop.data()), int(c.loop.size()));
+        ASSERT_EQ(mixer->source().m_buffer.used(), int(c.loop.size()));
+        CMediaSample sample(nullptr, LONG(c.in.size()));
+        sample.SetActualDataLength(LONG(c.in.size()));
+        BYTE *data = nullptr;
+        ASSERT_EQ(sample.GetPointer(&data), S_OK);
+        std::memcpy(data, c.in.data(), c.in.size());
+        EXPECT_EQ(mixer->Transform(&sample), S_OK);
+        EXPECT_EQ(std::vector<std::int8_t>(data, data + c.in.size()), c.out);
+        EXPECT_EQ(mixer->source().m_buffer.used(), 0);
+        mixer->Release();
+    }
+}
+
+TEST(CtsBuffer, AResizeEmptiesTheRingAndAnEmptyRingReadsNothing)
+{
+    CtsBuffer ring(100);
+    std::vector<unsigned char> in(80, 5), out(100, 0);
+    ASSERT_EQ(ring.Write(80, in.data()), 80);
+    ASSERT_EQ(ring.Read(30, out.data()), 30);
+    ASSERT_EQ(ring.Resize(200), 0);
+    EXPECT_EQ(ring.used(), 0);
+    EXPECT_EQ(ring.Read(10, out.data()), 0);
+    // Positions start over: 200 bytes fit in one run and come back in order.
+    std::vector<unsigned char> run(200);
+    for (size_t i = 0; i < run.size(); ++i)
+        run[i] = static_cast<unsigned char>(i);
+    EXPECT_EQ(ring.Write(250, run.data()), 200);
+    std::vector<unsigned char> back(200);
+    EXPECT_EQ(ring.Read(200, back.data()), 200);
+    EXPECT_EQ(back, run);
+}
+
 namespace {
 // The manager with its timer's period in reach.
 class PeriodProbe : public CxWndCapMgr
