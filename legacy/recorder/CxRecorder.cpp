@@ -4,9 +4,10 @@
 #include "VideoProcess.h"
 #include "WmvProfile.h"
 
+#include "win32/LastError.h"
+
 #include <QString>
 
-#include <cerrno>
 #include <chrono>
 #include <ctime>
 
@@ -203,7 +204,7 @@ void CxRecorder::StartLoopback()
     m_pLoopback->Start();
     std::unique_lock<std::mutex> lock(m_formatMutex);
     if (!m_formatEvent.wait_for(lock, std::chrono::milliseconds(20000), [this] { return m_formatKnown; })) {
-        recorder::logPlain("Err: warn can not get callback format,ecode = %d!\r\n", errno);
+        recorder::logPlain("Err: warn can not get callback format,ecode = %d!\r\n", int(win32::GetLastError()));
         m_loopbackFormat = {2, 44100, 16};
         m_loopbackWave = WAVEFORMATEX{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
     }

@@ -9,6 +9,9 @@
 #include "RecorderLog.h"
 #include "WmvProfile.h"
 
+#include "PulseAudioDaemon.h"
+#include "win32/LastError.h"
+
 #include "win32/msg/Messages.h"
 
 #include <QDir>
@@ -468,6 +471,32 @@ TEST(CxRecorder, FramesBelowTwoThirdsOfTheCaptureSizeAreDropped)
     EXPECT_EQ(recorder.PutExternalFrame(nullptr, 0, 600, 400, 24, 0), -1);
     EXPECT_EQ(recorder.SetMic(0), -1); // no mixing filter
     qunsetenv("PULSE_SERVER");
+}
+
+TEST(CxRecorder, ALoopbackWithoutAFormatLeavesTheMixTheFallbackAndLogsTheThreadsLastError)
+{
+    // A microphone and no playback device at all, so the loopback never reports a format.
+    qortest::PulseAudioDaemon pulse(QString(), qortest::PulseAudioDaemon::recorder(true, false));
+    ASSERT_TRUE(pulse.isRunning()) << pulse.error().toStdString();
+    for (const char *module : {"module-loopback", "module-remap-source", "module-sine", "module-null-sink"})
+        pulse.pactl({QStringLiteral("unload-module"), QLatin1String(module)});
+    pulse.pactl({QStringLiteral("load-module"), QStringLiteral("module-sine-source"), QStringLiteral("source_name=mic")});
+    ASSERT_FALSE(pulse.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources")}).isEmpty());
+    ASSERT_TRUE(pulse.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")}).isEmpty());
+
+    CxRecorder recorder;
+    _RecParam p;
+    p.nCapWidth = 320;
+    p.nCapHeight = 240;
+    p.nAudioMode = 4;
+    win32::SetLastError(1234);
+    recorder.Start(1, p);
+    recorder.Close();
+    QFile log(recorder::logFolder() + QStringLiteral("/ZAZorivuz.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const std::string text = log.readAll().toStdString();
+    EXPECT_EQ(count(text, "Err: warn can not get callback format,ecode = 1234!\r\n"), 1) << text;
+    EXPECT_EQ(count(text, "Lookback set foramt to: ch = 2, bits = 16, frq = 44100\r\n"), 1) << text;
 }
 
 namespace {
