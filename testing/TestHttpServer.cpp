@@ -1,5 +1,6 @@
 #include "TestHttpServer.h"
 
+#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QThread>
@@ -195,6 +196,20 @@ protected:
         }
         auto *socket = new QSslSocket;
         socket->setSocketDescriptor(descriptor);
+        QList<QByteArray> offered;
+        {
+            std::lock_guard<std::mutex> lock(state_->mutex);
+            offered = state_->offeredProtocols;
+        }
+        if (!offered.isEmpty()) {
+            QSslConfiguration configuration = socket->sslConfiguration();
+            configuration.setAllowedNextProtocols(offered);
+            socket->setSslConfiguration(configuration);
+        }
+        connect(socket, &QSslSocket::encrypted, socket, [socket, state = state_] {
+            std::lock_guard<std::mutex> lock(state->mutex);
+            state->negotiatedProtocols.append(socket->sslConfiguration().nextNegotiatedProtocol());
+        });
         socket->setLocalCertificate(state_->certificate);
         socket->setPrivateKey(state_->key);
         socket->setPeerVerifyMode(QSslSocket::VerifyNone);
@@ -348,6 +363,18 @@ void TestHttpServer::route(const QString &path, Handler handler)
 void TestHttpServer::route(const QString &path, const Response &response)
 {
     route(path, [response](const Request &) { return response; });
+}
+
+void TestHttpServer::offerProtocols(const QList<QByteArray> &protocols)
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->offeredProtocols = protocols;
+}
+
+QList<QByteArray> TestHttpServer::negotiatedProtocols() const
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->negotiatedProtocols;
 }
 
 QList<TestHttpServer::Request> TestHttpServer::requests() const

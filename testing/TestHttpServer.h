@@ -75,6 +75,11 @@ public:
 
     bool start();
     bool start(const QSslCertificate &certificate, const QSslKey &key);
+    // HTTPS only: the application protocols offered in the handshakes that follow (ALPN), as a
+    // web server that also speaks HTTP/2 offers {"h2", "http/1.1"}; none by default.
+    void offerProtocols(const QList<QByteArray> &protocols);
+    // The protocol each HTTPS connection agreed on, in order of the handshakes ("" for none).
+    QList<QByteArray> negotiatedProtocols() const;
     quint16 port() const { return port_; }
     // "http://127.0.0.1:<port>" (or https) followed by the path.
     QString url(const QString &pathAndQuery) const;
@@ -98,6 +103,8 @@ public:
         bool tls = false;
         QSslCertificate certificate;
         QSslKey key;
+        QList<QByteArray> offeredProtocols;
+        QList<QByteArray> negotiatedProtocols;
     };
 
 private:

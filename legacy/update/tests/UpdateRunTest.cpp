@@ -324,8 +324,11 @@ TEST(UpdateRun, ServerCertificatesAreChecked)
         const char *name;
         qortest::CertifiedKey key;
         QString expected;
+        QList<QByteArray> offered = {}; // the server's protocols in the handshake
     } cases[] = {
         {"trusted", authority.issue("127.0.0.1", leafExt), "0 0 0 已经更新成功"},
+        // As most web servers: the reply still carries its "Content-Length: ".
+        {"trusted, also offering HTTP/2", authority.issue("127.0.0.1", leafExt), "0 0 0 已经更新成功", {"h2", "http/1.1"}},
         {"unknown authority", qortest::CertifiedKey::selfSigned("127.0.0.1", leafExt),
          failure(-9997, int(win32::ERROR_WINHTTP_SECURE_FAILURE), "发送下载请求失败")},
         {"expired", authority.issue("127.0.0.1", leafExt, {-7200, -3600}),
@@ -336,6 +339,7 @@ TEST(UpdateRun, ServerCertificatesAreChecked)
         TestHttpServer https;
         ASSERT_TRUE(https.start(QSslCertificate(QByteArray::fromStdString(c.key.certificatePem())),
                                 QSslKey(QByteArray::fromStdString(c.key.privateKeyPem()), QSsl::Ec)));
+        https.offerProtocols(c.offered);
         https.route("/setup", TestHttpServer::Response::ok(installer));
         https.route("/setup.sig", TestHttpServer::Response::ok(QByteArray::fromStdString(rig.signer().sign(installer.toStdString()))));
         QProcessEnvironment env;

@@ -287,6 +287,8 @@ bool begin(Request *request)
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_PROXY, ""); // no proxy from the environment
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(request->connectTimeoutMs));
+    // HTTP/1.1 as WinHTTP speaks by default: over HTTP/2 the reply's head would come in lower case.
+    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     // WinHTTP follows redirects, but never from HTTPS down to HTTP.
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);

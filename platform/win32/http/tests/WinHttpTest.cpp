@@ -125,6 +125,20 @@ TEST_F(WinHttpTest, SecureRequestGoesToTheMappedTlsPortAndReadsTheWholeBody)
     EXPECT_EQ(https_.requests().first().target, "/data?x=1");
 }
 
+TEST_F(WinHttpTest, AServerThatAlsoOffersHttp2IsSpokenToInHttp11WithItsHeadersAsSent)
+{
+    // WinHTTP speaks HTTP/2 only when asked to; callers look for "Content-Length: " as written.
+    https_.offerProtocols({"h2", "http/1.1"});
+    https_.route("/data", TestHttpServer::Response::ok("12345"));
+    const Reply reply = get(kHost, true, u"/data");
+    ASSERT_TRUE(reply.ok) << reply.error;
+    EXPECT_EQ(https_.negotiatedProtocols(), QList<QByteArray>{"http/1.1"});
+    const QString headers = QString::fromStdU16String(reply.rawHeaders);
+    EXPECT_TRUE(headers.startsWith("HTTP/1.1 200")) << headers.toStdString();
+    EXPECT_TRUE(headers.contains("\r\nContent-Length: 5\r\n")) << headers.toStdString();
+    EXPECT_EQ(reply.body, "12345");
+}
+
 TEST_F(WinHttpTest, HeadersAreSentOnceEachAndALineEndingInLineFeedAloneIsOneHeader)
 {
     http_.route("/h", TestHttpServer::Response::ok("{}"));
