@@ -25,6 +25,8 @@ int updaterMain(const QStringList &arguments)
         const QString copy = selfRelocate();
         // Released before the copy starts: while this process held it the copy could write none.
         log.close();
+        // Quoted as one argument: the start splits its line by the Windows rules, which would cut
+        // the string at its blanks and drop its quotes.
         if (!copy.isEmpty())
             win32::startProcess(copy, QStringLiteral(" ") + win32::joinCommandLine({QString::fromStdWString(args)}));
         return 0;
