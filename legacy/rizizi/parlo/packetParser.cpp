@@ -118,7 +118,9 @@ int packetParser::pack(parloHeader &header, ACE_Message_Block *body, ACE_Message
     }
     const std::size_t bodyLength = body ? body->total_length() : 0;
     const std::size_t total = parloHeader::Size + bodyLength;
-    if (total > std::size_t(UINT32_MAX) || (frame->space() < total && frame->size(std::size_t(frame->wr_ptr() - frame->base()) + total) != 0)) {
+    // The frame is written from the start of the out block, so it covers exactly this frame.
+    frame->reset();
+    if (total > std::size_t(UINT32_MAX) || (frame->space() < total && frame->size(total) != 0)) {
         if (created) {
             pool.FreeBlock(frame);
             frame = nullptr;

@@ -31,7 +31,8 @@ struct parloHeader
     std::uint16_t unused37 = 0;
     std::uint64_t unused39 = 0;
 
-    // Writes the 47 wire bytes; magic is always 985, whatever the header holds.
+    // Writes the 47 wire bytes; magic is always 985, whatever the header holds. Writing and
+    // reading fixed bytes cannot fail, so neither returns a result.
     static void write(const parloHeader &header, unsigned char *out);
     static void read(const unsigned char *in, parloHeader &header);
 };

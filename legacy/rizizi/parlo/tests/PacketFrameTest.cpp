@@ -165,6 +165,22 @@ TEST(packetParser, ModeZeroFrames)
     EXPECT_EQ(header.total_length, 70048u);
 }
 
+TEST(packetParser, PackIntoAGivenBlockCoversExactlyTheFrame)
+{
+    ACE_Message_Block *body = blockOf(std::string("abc") + char(0xDE));
+    ACE_Message_Block *frame = blockOf("stale bytes of an earlier use");
+    parloHeader header;
+    header.cmd_id = 0x80001;
+    ASSERT_EQ(packetParser::instance().pack(header, body, frame), 0);
+    body->release();
+    ASSERT_EQ(frame->length(), 51u);
+    EXPECT_EQ(header.total_length, 51u);
+    const auto *bytes = reinterpret_cast<const unsigned char *>(frame->rd_ptr());
+    EXPECT_EQ(hex(bytes, 6), "03d900000033");
+    EXPECT_EQ(std::string(frame->rd_ptr() + 47, 4), std::string("abc") + char(0xDE));
+    frame->release();
+}
+
 TEST(packetParser, ReceivedFramesAnyTailSplitOverBlocks)
 {
     std::string frame = packed("hello", 0);
