@@ -171,6 +171,8 @@ TEST(packetParser, PackIntoAGivenBlockCoversExactlyTheFrame)
     ACE_Message_Block *frame = blockOf("stale bytes of an earlier use");
     parloHeader header;
     header.cmd_id = 0x80001;
+    header.magic = 1;            // written as 985 all the same
+    header.total_length = 9999;  // left from an earlier frame: the real length replaces it
     ASSERT_EQ(packetParser::instance().pack(header, body, frame), 0);
     body->release();
     ASSERT_EQ(frame->length(), 51u);
