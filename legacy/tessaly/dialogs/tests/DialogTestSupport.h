@@ -12,6 +12,11 @@
 #include <QFile>
 #include <QLockFile>
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+
 namespace dialogtest {
 
 inline void loadUiTexts()
@@ -44,6 +49,27 @@ inline WPARAM keyThatCloses(HWND hwnd)
             return key;
     }
     return 0;
+}
+
+// A skin tag and the class of the control a window's factory makes for it.
+struct TagAndClass
+{
+    const wchar_t *tag;
+    const wchar_t *control;
+};
+
+// Each tag makes its class through the window's `CreateControl`, and a kit tag it leaves to the
+// kit ("Label") makes nothing.
+template <class Factory>
+void expectFactoryMakes(Factory &factory, std::initializer_list<TagAndClass> cases)
+{
+    for (const TagAndClass &c : cases) {
+        std::unique_ptr<DuiLib::CControlUI> made(factory.CreateControl(c.tag));
+        ASSERT_NE(made, nullptr) << QString::fromWCharArray(c.tag).toStdString();
+        EXPECT_EQ(DuiLib::CDuiString(made->GetClass()), DuiLib::CDuiString(c.control))
+            << QString::fromWCharArray(c.tag).toStdString();
+    }
+    EXPECT_EQ(factory.CreateControl(L"Label"), nullptr);
 }
 
 } // namespace dialogtest

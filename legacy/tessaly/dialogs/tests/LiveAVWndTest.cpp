@@ -287,19 +287,12 @@ TEST(LiveAVWndControls, SkinTagsAreMatchedWithoutRegardToCase)
         Factory() : CLiveAVWnd(0) {}
         using CLiveAVWnd::CreateControl;
     } factory;
-    const struct
-    {
-        const wchar_t *tag;
-        const wchar_t *control;
-    } cases[] = {{L"WinContainer", L"WinContainerUI"},   {L"wincontainer", L"WinContainerUI"},
-                 {L"TQMenuCombo", L"TQMenuComboUI"},     {L"tqmenucombo", L"TQMenuComboUI"},
-                 {L"TQTextMenuElement", L"TQTextMenuElementUI"}, {L"TQTEXTMENUELEMENT", L"TQTextMenuElementUI"}};
-    for (const auto &c : cases) {
-        std::unique_ptr<CControlUI> made(factory.CreateControl(c.tag));
-        ASSERT_NE(made, nullptr) << QString::fromWCharArray(c.tag).toStdString();
-        EXPECT_EQ(CDuiString(made->GetClass()), CDuiString(c.control)) << QString::fromWCharArray(c.tag).toStdString();
-    }
-    EXPECT_EQ(factory.CreateControl(L"Label"), nullptr);
+    dialogtest::expectFactoryMakes(factory, {{L"WinContainer", L"WinContainerUI"},
+                                             {L"wincontainer", L"WinContainerUI"},
+                                             {L"TQMenuCombo", L"TQMenuComboUI"},
+                                             {L"tqmenucombo", L"TQMenuComboUI"},
+                                             {L"TQTextMenuElement", L"TQTextMenuElementUI"},
+                                             {L"TQTEXTMENUELEMENT", L"TQTextMenuElementUI"}});
 }
 
 TEST_F(LiveAVWndTest, TheLocalVideoSpeakerGetsTheNameInTheCoverPlaceAndNoCover)

@@ -394,19 +394,12 @@ TEST(SettingWndFactoryTest, SkinTagsAreMatchedWithoutRegardToCase)
     {
         using CSettingWnd::CreateControl;
     } factory;
-    const struct
-    {
-        const wchar_t *tag;
-        const wchar_t *control;
-    } cases[] = {{L"WinContainer", L"WinContainerUI"},     {L"wincontainer", L"WinContainerUI"},
-                 {L"ActProgress", L"ActProgressUI"},       {L"ACTPROGRESS", L"ActProgressUI"},
-                 {L"TQLabelComboBox", L"TQLabelComboBoxUI"}, {L"tqlabelcombobox", L"TQLabelComboBoxUI"}};
-    for (const auto &c : cases) {
-        std::unique_ptr<CControlUI> made(factory.CreateControl(c.tag));
-        ASSERT_NE(made, nullptr) << QString::fromWCharArray(c.tag).toStdString();
-        EXPECT_EQ(CDuiString(made->GetClass()), CDuiString(c.control)) << QString::fromWCharArray(c.tag).toStdString();
-    }
-    EXPECT_EQ(factory.CreateControl(L"Label"), nullptr);
+    dialogtest::expectFactoryMakes(factory, {{L"WinContainer", L"WinContainerUI"},
+                                             {L"wincontainer", L"WinContainerUI"},
+                                             {L"ActProgress", L"ActProgressUI"},
+                                             {L"ACTPROGRESS", L"ActProgressUI"},
+                                             {L"TQLabelComboBox", L"TQLabelComboBoxUI"},
+                                             {L"tqlabelcombobox", L"TQLabelComboBoxUI"}});
 }
 
 TEST_F(SettingWndTest, AStudentInPublishModeSeesOnlyTheLivePlayersSpeakers)
