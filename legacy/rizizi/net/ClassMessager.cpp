@@ -19,7 +19,7 @@ int ClassMessager::OnEnterClass(parlo::ClassEnter_S2C *result)
         return 0;
     RoomMessageService *service = m_controller->service();
     if (!service)
-        return 0;
+        return 0; // before the controller's init there is no room to report to
     RoomData *data = RoomData::instance();
     // What the room entered with: the new class id below does not go into the report.
     const QString roomId = data->getRoomId();
@@ -44,14 +44,17 @@ int ClassMessager::OnEnterClass(parlo::ClassEnter_S2C *result)
 
 int ClassMessager::OnClassPubMem(parlo::ClassPubMem_S2C *notice)
 {
-    NotifyManager *notify = m_controller ? m_controller->notifyManager() : nullptr;
-    if (!notify || !notice)
+    if (!notice)
         return 0;
+    // A room that has let go of its managers (uninit) has no one to tell; the member is logged still.
+    NotifyManager *notify = m_controller ? m_controller->notifyManager() : nullptr;
     if (notice->flag == 0) {
-        notify->userEnter(notice->usr_role, std::int32_t(notice->uid));
+        if (notify)
+            notify->userEnter(notice->usr_role, std::int32_t(notice->uid));
         QMessageLogger().debug() << "user " << qint64(notice->uid) << " enter room.";
     } else {
-        notify->userExit(std::int32_t(notice->uid));
+        if (notify)
+            notify->userExit(std::int32_t(notice->uid));
         QMessageLogger().debug() << "user " << qint64(notice->uid) << " leave room.";
     }
     return 0;
