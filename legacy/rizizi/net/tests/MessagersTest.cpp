@@ -1,13 +1,17 @@
 // The room's connection and class sinks as the Qt objects a host may cast: the sink interface's
 // name answers with the sink part of the messager; member notices with no notify manager to
-// tell are still logged.
+// tell are still logged; the last controller takes the network layer with it.
 #include "net/ClassMessager.h"
 #include "net/ConnectMessager.h"
+#include "net/MessageController.h"
+#include "parlo/CTransactMgr.h"
 #include "TestSupport.h"
 
 #include <QObject>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 TEST(Messagers, AQtCastByTheSinkNameAnswersTheSinkPart)
 {
@@ -53,4 +57,32 @@ TEST(Messagers, AMemberNoticeWithNoNotifyManagerIsStillLogged)
         EXPECT_EQ(classes.OnClassPubMem(&notice), 0);
         EXPECT_TRUE(log.contains(QString::fromLatin1(c.logged))) << log.text().toStdString();
     }
+}
+
+// The last controller's end stops the layer: the next controller's layer is a fresh one, holding
+// none of the sinks of the one before.
+TEST(MessageControllerLayer, TheNextControllerAfterTheLastStartsAFreshLayer)
+{
+    struct Stranger : parlo::IClassSink
+    {
+    } stranger;
+    const auto placesOf = [](parlo::IClassMgr *classes) {
+        auto *base = dynamic_cast<parlo::CTransactBase *>(classes);
+        return base ? base->sinkPlaces() : std::vector<void *>{};
+    };
+    {
+        net::MessageController first;
+        ASSERT_NE(parlo::TransactClassMgr(), nullptr);
+        parlo::TransactClassMgr()->AddSink(&stranger);
+        const std::vector<void *> before = placesOf(parlo::TransactClassMgr());
+        EXPECT_EQ(std::count(before.begin(), before.end(), static_cast<parlo::IClassSink *>(&stranger)), 1);
+    }
+    net::MessageController second;
+    const std::vector<void *> places = placesOf(parlo::TransactClassMgr());
+    EXPECT_EQ(std::count(places.begin(), places.end(), static_cast<parlo::IClassSink *>(&stranger)), 0);
+    EXPECT_EQ(std::count_if(places.begin(), places.end(), [](void *p) { return p != nullptr; }), 1);
+    auto *connect = dynamic_cast<parlo::CTransactBase *>(parlo::TransactConnectMgr());
+    ASSERT_NE(connect, nullptr);
+    EXPECT_EQ(connect->sinkPlaces(),
+              std::vector<void *>{static_cast<parlo::IConnectSink *>(second.connectMessager())});
 }
