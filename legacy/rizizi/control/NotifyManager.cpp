@@ -68,6 +68,8 @@ void NotifyManager::onNotifyUpdateVirovovuStatus(const parlo::NotifyUpdateVirovo
     QList<int> ids;
     for (const parlo::SVirovovuId &id : notice.ids) {
         ids.append(id.uid_draw_id);
+        // A page command has one flag for all its strokes: the last entry's status stands for
+        // every one, as the senders give each entry of a notice the same status.
         command.setFlag(uchar(id.msg_status));
     }
     command.setStrokeIds(ids);

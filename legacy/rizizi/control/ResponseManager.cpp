@@ -66,6 +66,7 @@ void ResponseManager::internalrequestPatchedMouseMsg()
     if (!manager)
         return;
     parlo::ReqVirovovuMsg_C2S request;
+    // The fetch record holds its user id unsigned: widened with zeros, unlike the other requests.
     request.uid = std::uint32_t(room->getUserId());
     request.cid = legacy::roomCid(room->getRoomId());
     request.rds_id = 0;

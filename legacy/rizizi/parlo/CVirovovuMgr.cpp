@@ -55,6 +55,7 @@ void toMessage(const SBrushData &in, pb::BrushData &out)
 
 void toMessage(const SBrushDataEx &in, pb::BrushDataEx &out)
 {
+    // An element's class is its message's `cid`; its own stays unset, and is dropped on receipt.
     out.set_rds_idx(in.rds_idx);
     out.set_uid(in.uid);
     out.set_command(in.command);
