@@ -122,6 +122,9 @@ void NotifyManager::onNotifyVirovovuMouseMove(const parlo::NotifyVirovovuMouseMo
     if (!pages)
         return;
     MouseMoveData cursor = legacy::fromPacket(notice.mouse);
+    // A pointer on another page of the area is not drawn over the page shown: it leaves it.
+    if (pageId != pages->currentPageId())
+        cursor.shown = false;
     pages->showRemoteCursor(&cursor);
 }
 

@@ -229,6 +229,44 @@ TEST_F(RoomNotices, AnotherUsersStrokeStatusAndCursorReachThePage)
     EXPECT_EQ(page()->strokes().size(), 1);
 }
 
+// A pointer is shown on the page its notice names only: one on another page of the area leaves
+// the page shown. A pointer of a further user, sent after it, marks that the notice was handled.
+TEST_F(RoomNotices, APointerOnAnotherPageIsNotShownOnThisOne)
+{
+    const auto pointer = [&](const char *key, qint64 uid, int x) {
+        parlo::VirovovuMouseMove_C2S move;
+        move.cid = 123;
+        move.page_type_id = key;
+        move.mouse.x = x;
+        move.mouse.y = 60;
+        move.mouse.width = 400;
+        move.mouse.height = 300;
+        move.mouse.uid = uid;
+        move.mouse.usr_name = "b";
+        move.mouse.stroke_type = PenPen;
+        move.mouse.is_show = true;
+        other.GetVirovovuMgr()->VirovovuMouseMove(&move);
+    };
+    const struct
+    {
+        const char *name;
+        bool shownBefore;
+        qint64 marker;
+    } cases[] = {{"first heard on page 2", false, 303}, {"moved from page 1 to page 2", true, 304}};
+    for (const auto &c : cases) {
+        if (c.shownBefore) {
+            pointer("doc:1", 202, 50);
+            ASSERT_TRUE(processUntil([&] { return widget()->userCursor(QStringLiteral("202")) != nullptr; }, 5000))
+                << c.name;
+        }
+        pointer("doc:2", 202, 120);
+        pointer("doc:1", c.marker, 80);
+        ASSERT_TRUE(processUntil([&] { return widget()->userCursor(QString::number(c.marker)) != nullptr; }, 5000))
+            << c.name;
+        EXPECT_EQ(widget()->userCursor(QStringLiteral("202")), nullptr) << c.name;
+    }
+}
+
 // Command 11 shows an area to everybody but the teacher; command 12 destroys it.
 TEST_F(RoomNotices, ATeacherIgnoresShowAreaAndAnyoneLosesADestroyedArea)
 {
