@@ -216,9 +216,9 @@ void ResponseManager::onResponseVirovovuMsg(const parlo::ReqVirovovuMsg_S2C &res
         }
         if (!complete) {
             parlo::ReqVirovovuMsg_C2S next = m_lastSent;
-            next.rds_id = response.msg_status == 1 ? last
-                          : (response.msg_status == 0 || response.msg_status == 2) ? last + 1
-                                                                                    : 0;
+            // Any state but 1 goes on after the last index: asked again from index 0, the page's
+            // strokes gathered so far would come twice, and again with every such answer.
+            next.rds_id = response.msg_status == 1 ? last : last + 1;
             next.msg_status = response.msg_status;
             next.stroke_type = response.stroke_type;
             next.offset = response.msg_status == 1 ? response.offset + 1 : 0;

@@ -544,6 +544,67 @@ TEST_F(RoomOnServer, AnAnswerOutsideTheSplitStatesEndsThePullAtTheLastIndex)
     close(room);
 }
 
+// An answer in a state outside the split ones that does not reach the page's last index is
+// followed from the index after its last entry, as after a whole stroke, not from the page's
+// start again: the stroke it brought lands on the page once.
+TEST_F(RoomOnServer, AnAnswerOutsideTheSplitStatesIsFollowedAfterItsLastIndex)
+{
+    QFrame frame;
+    frame.resize(400, 300);
+    hostfake::Notify heard;
+    hostfake::Operate op;
+    Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, heard, op);
+    room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QString());
+    ASSERT_TRUE(processUntil([&] { return !op.enterSuccesses.isEmpty(); }, 5000));
+    VirovovuImpl area;
+    area.init(nullptr, QStringLiteral("doc"), room, &frame);
+    area.showPage(1);
+    ASSERT_TRUE(processUntil([&] { return op.pullEnds == 1; }, 5000));
+    acc.clearReceived();
+
+    ResponseManager *pulls = RoomImpl::behind(room)->getResponseManager();
+    pulls->forgetLastRequest();
+    pulls->requestPatchedMouseMsgIfChanged();
+    ASSERT_TRUE(processUntil([&] { return acc.received(0x80003).size() == 1; }, 5000));
+    parlo::ReqVirovovuMsg_S2C answer;
+    answer.seq_id = ResponseManager::currentSeq();
+    answer.max_rds_id = 5;
+    answer.page_type_id = "doc:1";
+    answer.msg_status = 3;
+    answer.stroke_type = PenPen;
+    answer.offset = 4;
+    parlo::SBrushDataEx element;
+    element.rds_idx = 2;
+    element.uid = 202;
+    element.page_type_id = "doc:1";
+    element.brush.uid = 202;
+    element.brush.page_type_id = "doc:1";
+    element.brush.page_id = 1;
+    element.brush.id = 7;
+    element.brush.type = PenPen;
+    element.brush.points = {{1, 1, 0}, {5, 5, 3}};
+    answer.brushes.push_back(element);
+    pulls->onResponseVirovovuMsg(answer);
+
+    // The service's page is empty: its answer to the follow-up ends the pull.
+    ASSERT_TRUE(processUntil([&] { return op.pullEnds == 2; }, 5000));
+    const QList<qortest::LegacyWhiteboardServer::Frame> requests = acc.received(0x80003);
+    ASSERT_EQ(requests.size(), 2);
+    ClientPacketVirovovu::ReqVirovovuMsg_C2S next;
+    ASSERT_TRUE(next.ParseFromArray(requests[1].body.constData(), requests[1].body.size()));
+    EXPECT_EQ(next.rds_id(), 3);
+    EXPECT_EQ(next.offset(), 0);
+    EXPECT_EQ(next.msg_status(), 3);
+    EXPECT_EQ(next.stroke_type(), PenPen);
+    const QSharedPointer<PageRender> page = area.pageManager()->findPage(1);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->strokes().size(), 1);
+    ASSERT_TRUE(page->strokes().first()->data());
+    EXPECT_EQ(page->strokes().first()->data()->points().size(), 2);
+    area.uninit();
+    close(room);
+}
+
 TEST_F(RoomOnServer, DestroyingOneOfTwoRoomsLeavesTheOtherOnTheService)
 {
     hostfake::Notify otherNotify;
