@@ -98,6 +98,7 @@ long RoomImpl::Release()
 void RoomImpl::init(Virovovu::eRole role, Virovovu::IRoomNotifyCallBack *notify,
                     Virovovu::IRoomOperateCallBack *operate, bool, bool pageSync, bool online)
 {
+    // The first flag is read by nothing, so it is not kept.
     m_notify = notify;
     m_online = online;
     m_responseManager = std::make_unique<ResponseManager>(this);
@@ -252,6 +253,8 @@ void RoomImpl::OnRoomDestory(qint32 code, const QString &text)
 
 void RoomImpl::markAreasDisconnected()
 {
+    // One mark on the room, through which every area's sends pass, in place of one per page
+    // manager: the page manager is the shared board's and stays as it is.
     m_disconnected = true;
 }
 
@@ -373,8 +376,8 @@ void RoomImpl::authorize(int userId, Virovovu::Permission permission)
 {
     RoomData *data = RoomData::instance();
     // The room id is a text: printed as one (%s), never handed to a number's %d.
-    VLOG("authorize room start!! roomId:%s,userid:%d,perssion[1:read;2:write;3:rw]:%d", qUtf8Printable(data->getRoomId()),
-         userId, int(permission));
+    VLOG("authorize room start!! roomId:%s,userid:%d,perssion[1:read;2:write;3:rw]:%d", VTEXT(data->getRoomId()), userId,
+         int(permission));
     if (data->getRole() != Virovovu::RoleTeacher)
         return;
     parlo::IVirovovuMgr *manager = parlo::TransactVirovovuMgr();
@@ -384,7 +387,7 @@ void RoomImpl::authorize(int userId, Virovovu::Permission permission)
     }
     parlo::VirovovuSetPermission_C2S request;
     request.uid = data->getUserId();
-    request.cid = std::int64_t(data->getRoomId().toULongLong());
+    request.cid = legacy::roomCid(data->getRoomId());
     request.usr_role = std::uint16_t(data->getRole());
     request.target_uid = userId;
     request.target_client_type = 1;

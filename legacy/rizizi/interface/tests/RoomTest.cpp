@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -194,6 +195,25 @@ TEST_F(RoomTest, UninitDropsTheManagersAndAStudentGrantsNothing)
     // Pulls asked for after uninit find no manager.
     impl->requestStaticStrokes(QStringLiteral("doc"), 1);
     impl->pageShown(QStringLiteral("doc"), 1, true);
+    room->Release();
+}
+
+// The room id is the host's text: a line break in it must not start a line of its own in the
+// log of a grant.
+TEST_F(RoomTest, AGrantLogsTheRoomIdOnOneLine)
+{
+    Virovovu::IRoom *room = createRoom();
+    room->init(Virovovu::RoleStudent, &notify, &operate, false, false, false);
+    room->enter(8, QStringLiteral("555\nforged line"), Virovovu::roomType(0), QStringLiteral("ann"));
+    qortest::LogCapture log;
+    room->authorize(5, Virovovu::PermissionReadWrite);
+    const QStringList lines = log.messagesWith(QStringLiteral("authorize room start!! roomId:555"));
+    ASSERT_EQ(lines.size(), 1) << log.text().toStdString();
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("forged line,userid:5,"))) << lines.first().toStdString();
+    EXPECT_FALSE(std::any_of(lines.first().begin(), lines.first().end(), [](QChar ch) { return ch.unicode() < 0x20; }))
+        << lines.first().toStdString();
+    room->leave();
+    room->uninit();
     room->Release();
 }
 
