@@ -2,6 +2,7 @@
 // parsing thread to the UI stage on the owner thread, the login timers and record ownership.
 #include "AceLogCapture.h"
 #include "LegacyWhiteboardServer.h"
+#include "TestSupport.h"
 #include "parlo/CClassMgr.h"
 #include "parlo/CConnectMgr.h"
 #include "parlo/CITalkSvc.h"
@@ -280,7 +281,7 @@ TEST_F(TransactMgrTest, NullRecordsRunTheUiStageAndQueuedRecordsGoWithTheWindow)
     EXPECT_EQ(g_recordsAlive.load(), 3);
     mgr.Uninit();
     EXPECT_EQ(g_recordsAlive.load(), 0);
-    processUntil([] { return false; }, 50); // checks absence: no deleted record is delivered
+    QCoreApplication::processEvents(); // runs whatever is still queued: no deleted record is delivered
     EXPECT_EQ(test.delivered.size(), 1u);
     // Posting to the destroyed window fails, and its record is deleted.
     EXPECT_EQ(mgr.PostNotify(0x80002, new TestRecord), -1);
@@ -334,13 +335,15 @@ TEST_F(TransactMgrTest, LoginTimerStartedTwiceFiresOnce)
 TEST_F(TransactMgrTest, AnotherProcessesResultMessageIsRefused)
 {
     // A number that is no record of ours: taken, it would be dereferenced.
+    const qortest::LogCapture warnings;
     QProcess peer;
     peer.start(QStringLiteral(QOR_TEST_BIN_DIR "/parlopeer"),
                {QString::number(mgr.m_hWnd), QString::number(0x12345678)});
     ASSERT_TRUE(peer.waitForFinished(10000));
     EXPECT_EQ(peer.exitCode(), 0); // the message layer took the post
-    // Gives the foreign post its turn: it comes another way than our own below, so ours is no marker.
-    processUntil([] { return false; }, 300);
+    // The foreign post comes another way than our own below, so ours is no marker: its refusal is.
+    ASSERT_TRUE(processUntil([&] { return warnings.contains(QStringLiteral("from another process refused")); }, 10000))
+        << warnings.text().toStdString();
     // Our own post still arrives.
     mgr.PostNotify(0x80002, nullptr);
     ASSERT_TRUE(processUntil([&] {
