@@ -51,6 +51,12 @@ void LegacyWhiteboardProtocol::setLbsServers(const QList<ServerEntry> &servers)
     m_lbsServers = servers;
 }
 
+void LegacyWhiteboardProtocol::setLbsRspCode(qint32 code)
+{
+    QMutexLocker lock(&m_mutex);
+    m_lbsRspCode = code;
+}
+
 void LegacyWhiteboardProtocol::setAccessRspCode(qint32 code)
 {
     QMutexLocker lock(&m_mutex);
@@ -258,6 +264,7 @@ QList<LegacyWhiteboardServer::Reply> LegacyWhiteboardProtocol::answer(const Lega
     switch (frame.cmdId) {
     case ConnectLbs: {
         ClientLbsAccPacket::ConnetLbs_S2C reply;
+        reply.set_rsp_code(m_lbsRspCode);
         for (const ServerEntry &entry : m_lbsServers) {
             auto *info = reply.add_server_info();
             info->set_ip(qint32(entry.ip));

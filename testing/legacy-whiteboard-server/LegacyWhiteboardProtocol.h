@@ -1,6 +1,6 @@
 #pragma once
 // The legacy whiteboard service's protocol over the test server's frames: a load balancer
-// (0x50100 with a configurable server list) or an access server (0x60001, 0x60003 with a uid per
+// (0x50100 with a configurable server list and code) or an access server (0x60001, 0x60003 with a uid per
 // account, 0x60016; refusals, broken replies and silence on request) and the class service
 // (0x70001 enter with the cid of the decimal str_cid, member notices 0x70003 to the others,
 // 0x70005 leave) and the whiteboard (strokes stored per page_type_id with rds_idx from 0, answered
@@ -31,6 +31,7 @@ public:
 
     // ---- load balancer ----
     void setLbsServers(const QList<ServerEntry> &servers);
+    void setLbsRspCode(qint32 code);
 
     // ---- access server ----
     void setAccessRspCode(qint32 code);
@@ -78,6 +79,7 @@ private:
 
     mutable QMutex m_mutex;
     QList<ServerEntry> m_lbsServers;
+    qint32 m_lbsRspCode = 0;
     qint32 m_accessRspCode = 0;
     bool m_silent = false;
     struct Account

@@ -378,10 +378,8 @@ int CConnectMgr::OnLbsReply(TPacketRecord *record, CSvcDataBase **out)
     auto result = std::make_unique<LbsReplyRecord>();
     ClientLbsAccPacket::ConnetLbs_S2C message;
     result->parsed = ReceiveMessage(record, message) == 0;
+    // The reply's code is not read: its servers are tried whatever it says.
     if (result->parsed) {
-        // Logged for diagnosis only: the servers of the reply are tried whatever its code.
-        if (message.rsp_code() != 0)
-            ACE_DEBUG((LM_DEBUG, "lbs reply rsp_code = %d\n", message.rsp_code()));
         for (const auto &info : message.server_info())
             result->servers.push_back({std::uint32_t(info.ip()), {info.port().begin(), info.port().end()}});
     }
@@ -393,10 +391,8 @@ int CConnectMgr::OnAccessReply(TPacketRecord *record, CSvcDataBase **out)
 {
     auto result = std::make_unique<AccessReplyRecord>();
     ClientPacketLogin::ConnectAcc_S2C message;
+    // No field is read: any readable reply lets the login follow.
     result->parsed = ReceiveMessage(record, message) == 0;
-    // Logged for diagnosis only: any readable reply lets the login follow.
-    if (result->parsed && message.rsp_code() != 0)
-        ACE_DEBUG((LM_DEBUG, "acc reply rsp_code = %d\n", message.rsp_code()));
     *out = result.release();
     return 0;
 }

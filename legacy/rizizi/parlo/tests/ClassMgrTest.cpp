@@ -2,13 +2,10 @@
 // while the other sees the member notices; the cuts of received numbers; ignored ids.
 #include "LoggedInClients.h"
 #include "parlo/CClassMgr.h"
-#include "parlo/TTaskLog.h"
+#include "TaskLogTail.h"
 
 #include "client_packet_class.pb.h"
 
-#include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,12 +14,6 @@ using qortest::LegacyWhiteboardProtocol;
 using qortest::LegacyWhiteboardServer;
 
 namespace {
-
-std::string parseLog()
-{
-    std::ifstream in(TTaskLog::pathFor("parse_task"), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct ClassSink : IClassSink
 {
@@ -151,8 +142,7 @@ TEST_F(ClassMgrTest, ReceivedNumbersAreCutToTheirRecordWidths)
 
 TEST_F(ClassMgrTest, IgnoredIdsAndBrokenBodiesReachNoSink)
 {
-    // The log file outlives the run: only what this test adds to it counts.
-    const std::size_t logStart = parseLog().size();
+    const TaskLogTail parseLog("parse_task");
     for (quint32 id : {0x70100u, 0x70102u, 0x7000au, 0x7000bu})
         acc.sendRaw(LegacyWhiteboardServer::frame(id, 0, QByteArray("\x08\x01", 2)));
     // An empty enter result is a valid message: rsp_code 0 and cid 0.
@@ -165,8 +155,7 @@ TEST_F(ClassMgrTest, IgnoredIdsAndBrokenBodiesReachNoSink)
     EXPECT_EQ(sinkA.events, (std::vector<std::string>{"enter", "closed"}));
     EXPECT_EQ(sinkA.enter.rsp_code, 0);
     EXPECT_EQ(sinkA.enter.cid, 0);
-    const std::string whole = parseLog();
-    const std::string log = whole.substr(std::min(logStart, whole.size()));
+    const std::string log = parseLog.text();
     EXPECT_NE(log.find("parse pb error\n"), std::string::npos);
     EXPECT_NE(log.find("unpacket_body error\n"), std::string::npos);
     EXPECT_EQ(log.find("orphan cmd_id = 70100"), std::string::npos);

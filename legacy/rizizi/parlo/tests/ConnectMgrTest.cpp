@@ -5,6 +5,7 @@
 #include "LegacyWhiteboardProtocol.h"
 #include "LegacyWhiteboardServer.h"
 #include "LoopbackPort.h"
+#include "TaskLogTail.h"
 #include "parlo/CConnectMgr.h"
 #include "parlo/CTransactMgr.h"
 #include "parlo/ParloSettings.h"
@@ -579,6 +580,19 @@ TEST_F(ConnectMgrTest, RequestBodiesHoldOnlyTheFieldsSetAndAnswersAtTheirDefault
     EXPECT_EQ(sink.online.uid, 0u);
     EXPECT_EQ(sink.online.jid, 0u);
     EXPECT_EQ(sink.online.time_now, 0u);
+}
+
+TEST_F(ConnectMgrTest, AnswerCodesOfTheLoadBalancerAndTheAccessServerAreNotRead)
+{
+    // Neither code is a refusal, and neither is taken from the answer at all.
+    const TaskLogTail parseLog("parse_task");
+    lbsProtocol.setLbsRspCode(-9);
+    accProtocol.setAccessRspCode(7);
+    login();
+    ASSERT_TRUE(waitForLogins(1));
+    EXPECT_EQ(sink.logins[0].second, LoggedIn);
+    EXPECT_EQ(acc.received(0x60003).size(), 1);
+    EXPECT_EQ(parseLog.text().find("rsp_code"), std::string::npos) << parseLog.text();
 }
 
 TEST_F(ConnectMgrTest, AFixedAccessServerIsTriedOnceAndTheListIsSkipped)
