@@ -270,6 +270,7 @@ void CConnectMgr::AppendAccessServers(
             ACE_ERROR((LM_ERROR, "acc host skipped : ip = %s\n", text.c_str()));
             continue;
         }
+        // One entry an address, each port once: a relogin's reply lists again the servers still held.
         AccessAddress *entry = nullptr;
         for (AccessAddress &held : m_accessList) {
             if (held.ip == ip)

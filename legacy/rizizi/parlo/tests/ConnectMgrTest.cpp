@@ -419,6 +419,44 @@ TEST_F(ConnectMgrTest, TheAccessListHoldsEachServerOnceAndAtMost64)
     EXPECT_EQ(count("acc host skipped, list full"), 6);
 }
 
+TEST_F(ConnectMgrTest, PortsInAnyWireFormAreTriedInArrivalOrderAndAServerWithoutPortsIsDropped)
+{
+    AceLogCapture log;
+    const quint16 first = closedPort();
+    const quint16 second = closedPort();
+    const auto varint = [](quint32 value) {
+        QByteArray out;
+        for (; value >= 0x80; value >>= 7)
+            out.append(char(value | 0x80));
+        return out.append(char(value));
+    };
+    const auto entry = [&](const QByteArray &info) { return QByteArray("\x12", 1) + varint(info.size()) + info; };
+    // 127.0.0.3 without ports; then the loopback server with one port unpacked, one in a packed
+    // entry of its own, and the last unpacked again.
+    const QByteArray portless = QByteArray("\x08", 1) + varint(Loopback + 2);
+    const QByteArray packed = varint(second);
+    const QByteArray mixed = QByteArray("\x08", 1) + varint(Loopback) + QByteArray("\x10", 1) + varint(first) +
+                             QByteArray("\x12", 1) + varint(packed.size()) + packed + QByteArray("\x10", 1) +
+                             varint(acc.port());
+    lbsProtocol.dropReplies(0x50100, 1);
+    login();
+    ASSERT_TRUE(processUntil([&] { return lbs.received(0x50100).size() == 1; }, 5000));
+    lbs.sendRaw(LegacyWhiteboardServer::frame(0x50100, 0, entry(portless) + entry(mixed)));
+    ASSERT_TRUE(waitForLogins(1));
+    EXPECT_EQ(sink.logins[0].second, LoggedIn);
+    EXPECT_TRUE(log.contains("acc host from lbs : num = 2, host = {127.0.0.3:|127.0.0.1:" + std::to_string(first) +
+                             "," + std::to_string(second) + "," + std::to_string(acc.port()) + ",|}\n"))
+        << log.text();
+    const std::string text = log.text();
+    const std::size_t a = text.find("try connect acc : ip = 2130706433, port = " + std::to_string(first) + "\n");
+    const std::size_t b = text.find("try connect acc : ip = 2130706433, port = " + std::to_string(second) + "\n");
+    const std::size_t c = text.find("try connect acc : ip = 2130706433, port = " + std::to_string(acc.port()) + "\n");
+    ASSERT_NE(c, std::string::npos) << text;
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+    EXPECT_EQ(text.find("try connect acc : ip = 2130706435"), std::string::npos) << text;
+}
+
 TEST_F(ConnectMgrTest, PortsLeftByAnEarlierCycleAreTriedBeforeANewerReply)
 {
     AceLogCapture log;
