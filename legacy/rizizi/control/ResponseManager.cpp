@@ -73,8 +73,9 @@ void ResponseManager::internalrequestPatchedMouseMsg()
     request.seq_id = ++g_seq;
     request.page_type_id = legacy::pageKeyUtf8(room->getCurrentAreaId(), room->getCurrentPageId());
     // A new pull: what an earlier one collected belongs to another page, and it ends for the host.
-    endPull();
     m_pendingStrokes.clear();
+    if (!endPull())
+        return;
     m_pulling = true;
     m_begun = false;
     m_retries = 0;
@@ -109,20 +110,22 @@ void ResponseManager::OnRequestStaticStrokeTimeout()
         return;
     }
     VLOG("pull unanswered, given up");
-    endPull();
     m_pendingStrokes.clear();
     forgetLastRequest();
+    endPull();
 }
 
-void ResponseManager::endPull()
+bool ResponseManager::endPull()
 {
     m_retry.stop();
     if (!m_pulling)
-        return;
+        return true;
     m_pulling = false;
     m_begun = false;
+    const std::weak_ptr<bool> alive = m_alive;
     if (m_room)
         m_room->pullStaticStrokesEnd();
+    return !alive.expired();
 }
 
 bool ResponseManager::mergeStroke(const BrushDataPtr &stroke, int &count)
@@ -171,9 +174,9 @@ void ResponseManager::onResponseVirovovuMsg(const parlo::ReqVirovovuMsg_S2C &res
     m_retry.stop();
     if (response.rsp_code != 0) {
         qWarning("[virovovu]ResponseManager::onResponseVirovovuMsg return error %d", response.rsp_code);
-        endPull();
         // Kept, the strokes of the failed pull would land on the page of the next one.
         m_pendingStrokes.clear();
+        endPull();
         return;
     }
     QString areaId;
@@ -187,14 +190,20 @@ void ResponseManager::onResponseVirovovuMsg(const parlo::ReqVirovovuMsg_S2C &res
                static_cast<long long>(response.cid), loggedMessage(response.page_type_id).c_str(), response.seq_id);
     } else if (response.brushes.empty()) {
         qWarning("[virovovu]ResponseManager::onResponseVirovovuMsg, something bad happend");
-        endPull();
         // As for a refused answer: nothing collected outlives its pull.
         m_pendingStrokes.clear();
+        endPull();
         return;
     } else {
-        if (!m_begun && m_room)
-            m_room->pullStaticStrokesBegin();
-        m_begun = true;
+        if (!m_begun) {
+            m_begun = true;
+            // The host may let the room go when it hears the pull begin.
+            const std::weak_ptr<bool> alive = m_alive;
+            if (m_room)
+                m_room->pullStaticStrokesBegin();
+            if (alive.expired())
+                return;
+        }
         qDebug("ResponseManager::onResponseVirovovuMsg continue, detail is seq:pagetypeid:stroke_count : %d:%s:%d",
                response.seq_id, pageKey.c_str(), int(m_pendingStrokes.size()));
         // Only a split stroke (states 1 and 2) waits for its full size; any other state ends at

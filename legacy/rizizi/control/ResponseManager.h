@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <memory>
 
 class RoomImpl;
 
@@ -53,8 +54,9 @@ private:
     void OnRequestStaticStrokeTimeout();
     // No slot follows the room's signal_syncChanged: the room never emits it, and every pull
     // asks isSyncEnabled itself.
-    // Ends the running pull for the host, once.
-    void endPull();
+    // Ends the running pull for the host, once. False when the host let the room, and with it
+    // this manager, go inside its callback: the caller then touches nothing more.
+    bool endPull();
     // Joins a piece of a split stroke to the stroke collected before it; false when appended.
     bool mergeStroke(const BrushDataPtr &stroke, int &count);
 
@@ -68,4 +70,6 @@ private:
     bool m_pulling = false;
     bool m_begun = false;
     QSet<QString> m_resendPages; // page keys
+    // Gone with this manager: tells a caller of a host callback whether it is still there.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -199,7 +199,9 @@ void RoomImpl::onEnterSuccess(int userId, int permission)
         m_responseManager->forgetLastRequest();
         m_responseManager->requestPatchedMouseMsgIfChanged();
     }
-    m_entered = true;
+    // The pull may end an earlier one, and the host may release the room when it hears that.
+    if (alive)
+        m_entered = true;
 }
 
 void RoomImpl::onEnterFailed(int code, const QString &text)

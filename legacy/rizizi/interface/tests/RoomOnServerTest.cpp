@@ -30,6 +30,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -623,6 +624,110 @@ TEST_F(RoomOnServer, DestroyingOneOfTwoRoomsLeavesTheOtherOnTheService)
     EXPECT_EQ(otherNotify.entered, QList<int>{202});
     EXPECT_TRUE(notify.entered.isEmpty());
     close(second);
+}
+
+// A host that lets the room go when it hears a pull begin or end: the pull goes no further, and
+// the other room, which keeps the connection, goes on sending on it.
+TEST_F(RoomOnServer, APullStopsWhereTheHostReleasesItsRoom)
+{
+    struct ReleasingOperate : hostfake::Operate
+    {
+        bool onBegin = false;
+        Virovovu::IRoom *room = nullptr;
+        void pullStaticStrokesBegin() override
+        {
+            Operate::pullStaticStrokesBegin();
+            if (onBegin)
+                release();
+        }
+        void pullStaticStrokesEnd() override
+        {
+            Operate::pullStaticStrokesEnd();
+            if (!onBegin)
+                release();
+        }
+        void release()
+        {
+            if (Virovovu::IRoom *gone = std::exchange(room, nullptr)) {
+                gone->uninit();
+                gone->Release();
+            }
+        }
+    };
+    struct Case
+    {
+        const char *name;
+        bool onBegin;
+        qint32 refusal;
+    };
+    const QList<Case> cases{
+        {"begin of a pull in batches", true, 0},
+        {"end of a refused pull", false, 8},
+    };
+    QFrame frame;
+    frame.resize(400, 300);
+    for (const Case &c : cases) {
+        acc.clearReceived();
+        ReleasingOperate releasing;
+        Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, notify, releasing);
+        hostfake::Notify otherNotify;
+        hostfake::Operate otherOperate;
+        Virovovu::IRoom *other = createRoom(Virovovu::RoleTeacher, otherNotify, otherOperate);
+        room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QString());
+        ASSERT_TRUE(processUntil([&] { return !releasing.enterSuccesses.isEmpty(); }, 5000)) << c.name;
+        const QString areaId = QStringLiteral("doc%1").arg(c.refusal);
+        VirovovuImpl area;
+        area.init(nullptr, areaId, room, &frame);
+        area.showPage(1);
+        ASSERT_TRUE(processUntil([&] { return releasing.pullEnds == 1; }, 5000)) << c.name;
+        // Strokes of the page, stored by the service, so that the pull brings them back. Their
+        // answers find no such strokes on the page and pull it again; those pulls are let end.
+        for (int id = 1; id <= 3; ++id) {
+            BrushData stroke;
+            stroke.setUserId(101);
+            stroke.setStrokeId(id);
+            stroke.setDocId(areaId);
+            stroke.setPageId(1);
+            Pen pen;
+            pen.type = PenPen;
+            stroke.setPen(pen);
+            stroke.appendPoints({Point(1, 1, 0), Point(2, 2, 0)});
+            legacy::sendMessage(stroke);
+        }
+        ASSERT_TRUE(processUntil([&] {
+            const QSharedPointer<PageRender> page = area.pageManager()->findPage(1);
+            if (!page || page->strokes().size() != 3 || releasing.pullEnds != acc.received(0x80003).size())
+                return false;
+            for (const StrokePtr &stroke : page->strokes())
+                if (!stroke->data() || stroke->data()->redisId() < 0)
+                    return false;
+            return true;
+        }, 5000)) << c.name;
+        releasing.pulls.clear();
+        acc.clearReceived();
+        accProtocol.setPullBatch(1);
+        accProtocol.setPullRefusal(c.refusal);
+        releasing.onBegin = c.onBegin;
+        releasing.room = room;
+        ResponseManager *pulls = RoomImpl::behind(room)->getResponseManager();
+        pulls->forgetLastRequest();
+        pulls->requestPatchedMouseMsgIfChanged();
+        ASSERT_TRUE(processUntil([&] { return releasing.room == nullptr; }, 5000)) << c.name;
+        ASSERT_EQ(RoomImpl::liveRooms(), 1) << c.name;
+        // Sent behind anything the released room's pull could still have asked.
+        BrushData marker;
+        marker.setUserId(101);
+        marker.setStrokeId(99);
+        marker.setDocId(QStringLiteral("elsewhere"));
+        legacy::sendMessage(marker);
+        ASSERT_TRUE(processUntil([&] { return acc.received(0x80001).size() == 1; }, 5000)) << c.name;
+        EXPECT_EQ(acc.received(0x80003).size(), 1) << c.name;
+        EXPECT_EQ(releasing.pulls, QStringList{QString::fromLatin1(c.onBegin ? "begin" : "end")}) << c.name;
+        area.uninit();
+        close(other);
+        accProtocol.setPullBatch(0);
+        accProtocol.setPullRefusal(0);
+    }
 }
 
 } // namespace
