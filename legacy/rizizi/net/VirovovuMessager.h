@@ -23,6 +23,8 @@ public:
     int OnReqVirovovuMsg(parlo::ReqVirovovuMsg_S2C *response) override;
     int OnNotifyUpdateVirovovuStatus(parlo::NotifyUpdateVirovovuStatus_S2C *notice) override;
     int OnNotifyUpdateVirovovuMsg(parlo::NotifyUpdateVirovovuMsg_S2C *notice) override;
+    // A permission response (OnVirovovuSetPermission) ends here: the response manager has
+    // nothing to do with it.
     int OnNotifySetPermission(parlo::NotifySetPermisson_S2C *notice) override;
     int OnNotifyVirovovuMouseMove(parlo::NotifyVirovovuMouseMove_S2C *notice) override;
 };

@@ -42,8 +42,6 @@ protected:
         }
         return out;
     }
-    // Lets a request that should not go out have the time to arrive.
-    void settle() { processUntil([] { return false; }, 300); }
 
     static BrushDataPtr stroke(int author, int id)
     {
@@ -80,12 +78,11 @@ TEST_F(LegacySend, AStrokeGoesInTheLocalUsersNameAndKeepsItsAuthor)
 TEST_F(LegacySend, AnUpdateNeedsTheStoreIndexAndGoesInTheAuthorsName)
 {
     BrushDataPtr s = stroke(202, 7);
-    legacy::sendUpdateMessage(*s);
-    settle();
-    EXPECT_TRUE(acc.received(0x80006).isEmpty());
+    legacy::sendUpdateMessage(*s); // not stored yet: goes nowhere
 
     s->setRedisId(0);
     legacy::sendUpdateMessage(*s);
+    // Frames arrive in the order they were sent: one sent before would come first.
     const auto messages = sent<pb::UpdateVirovovuMsg_C2S>(0x80006, 1);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].uid(), 202); // the author, not the local user
@@ -174,7 +171,13 @@ TEST_F(LegacySend, PageCommandsGoNowhere)
         command.setStrokeIds({1});
         legacy::sendCommand(command, {});
     }
-    settle();
+    // A move sent last: by the time it arrives, anything sent before it has arrived too.
+    CmdData move;
+    move.setType(CmdMove);
+    move.setStrokes({stroke(101, 1)});
+    legacy::sendCommand(move, {});
+    const auto updates = sent<pb::UpdateVirovovuMsg_C2S>(0x80006, 1);
+    ASSERT_EQ(updates.size(), 1);
+    EXPECT_EQ(updates[0].command(), CmdMove);
     EXPECT_TRUE(acc.received(0x80004).isEmpty());
-    EXPECT_TRUE(acc.received(0x80006).isEmpty());
 }

@@ -1,9 +1,11 @@
-// The room's connection and class sinks as the Qt objects a host may cast: the sink interface's
-// name answers with the sink part of the messager; member notices with no notify manager to
-// tell are still logged; the last controller takes the network layer with it.
+// The room's connection, class and whiteboard sinks as the Qt objects a host may cast: the sink
+// interface's name answers with the sink part of the messager, the class name with the object;
+// member notices with no notify manager to tell are still logged; the whiteboard sink drops
+// records until it has the room's managers; the last controller takes the network layer with it.
 #include "net/ClassMessager.h"
 #include "net/ConnectMessager.h"
 #include "net/MessageController.h"
+#include "net/VirovovuMessager.h"
 #include "parlo/CTransactMgr.h"
 #include "TestSupport.h"
 
@@ -17,6 +19,7 @@ TEST(Messagers, AQtCastByTheSinkNameAnswersTheSinkPart)
 {
     net::ConnectMessager connect;
     net::ClassMessager classes;
+    net::VirovovuMessager board;
     struct Case
     {
         QObject *messager;
@@ -28,6 +31,9 @@ TEST(Messagers, AQtCastByTheSinkNameAnswersTheSinkPart)
         {&classes, "IClassSink", static_cast<parlo::IClassSink *>(&classes)},
         {&connect, "IClassSink", nullptr},
         {&classes, "IConnectSink", nullptr},
+        {&board, "IVirovovuSink", static_cast<parlo::IVirovovuSink *>(&board)},
+        {&board, "net::VirovovuMessager", static_cast<QObject *>(&board)},
+        {&board, "IConnectSink", nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,4 +91,51 @@ TEST(MessageControllerLayer, TheNextControllerAfterTheLastStartsAFreshLayer)
     ASSERT_NE(connect, nullptr);
     EXPECT_EQ(connect->sinkPlaces(),
               std::vector<void *>{static_cast<parlo::IConnectSink *>(second.connectMessager())});
+}
+
+// A record that comes before the sink has a controller with the room's managers is dropped; every
+// operation still answers 0.
+TEST(Messagers, TheWhiteboardSinkDropsRecordsUntilItHasTheRoomsManagers)
+{
+    net::VirovovuMessager board;
+    parlo::IVirovovuSink &sink = board;
+    parlo::VirovovuMouseMsg_S2C stroke;
+    parlo::NotifyVirovovuMouseMsg_S2C strokeNotice;
+    parlo::ReqVirovovuMsg_S2C pull;
+    parlo::UpdateVirovovuStatus_S2C status;
+    parlo::NotifyUpdateVirovovuStatus_S2C statusNotice;
+    parlo::UpdateVirovovuMsg_S2C update;
+    parlo::NotifyUpdateVirovovuMsg_S2C updateNotice;
+    parlo::ClearVirovovu_S2C clear;
+    parlo::NotifyClearVirovovu_S2C clearNotice;
+    parlo::DestroyVirovovu_S2C destroy;
+    parlo::NotifyDestroyVirovovu_S2C destroyNotice;
+    parlo::DisplayVirovovu_S2C display;
+    parlo::NotifyDisplayVirovovu_S2C displayNotice;
+    parlo::VirovovuSetPermission_S2C permission;
+    parlo::NotifySetPermisson_S2C permissionNotice;
+    parlo::VirovovuMouseMove_S2C cursor;
+    parlo::NotifyVirovovuMouseMove_S2C cursorNotice;
+    ASSERT_TRUE(board.setController(nullptr));
+    const int answers[] = {
+        sink.OnVirovovuMouseMsg(&stroke),
+        sink.OnNotifyVirovovuMouseMsg(&strokeNotice),
+        sink.OnReqVirovovuMsg(&pull),
+        sink.OnUpdateVirovovuStatus(&status),
+        sink.OnNotifyUpdateVirovovuStatus(&statusNotice),
+        sink.OnUpdateVirovovuMsg(&update),
+        sink.OnNotifyUpdateVirovovuMsg(&updateNotice),
+        sink.OnClearVirovovu(&clear),
+        sink.OnNotifyClearVirovovu(&clearNotice),
+        sink.OnDestroyVirovovu(&destroy),
+        sink.OnNotifyDestroyVirovovu(&destroyNotice),
+        sink.OnDisplayVirovovu(&display),
+        sink.OnNotifyDisplayVirovovu(&displayNotice),
+        sink.OnVirovovuSetPermission(&permission),
+        sink.OnNotifySetPermission(&permissionNotice),
+        sink.OnVirovovuMouseMove(&cursor),
+        sink.OnNotifyVirovovuMouseMove(&cursorNotice),
+    };
+    for (int answer : answers)
+        EXPECT_EQ(answer, 0);
 }
