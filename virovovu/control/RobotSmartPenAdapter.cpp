@@ -18,7 +18,8 @@
 
 namespace {
 
-RobotSmartPenAdapter *g_instance = nullptr;
+// Atomic: the first test runs outside the mutex, on any thread.
+std::atomic<RobotSmartPenAdapter *> g_instance{nullptr};
 
 const QString LinkFailed = QStringLiteral("connect failed");
 const QString LinkUp = QStringLiteral("connect suc");
@@ -34,19 +35,19 @@ constexpr int OrientationOpen = 180;
 
 RobotSmartPenAdapter *RobotSmartPenAdapter::instance()
 {
-    if (!g_instance) {
-        QMutexLocker lock(&smartPenAdapterMutex());
-        if (!g_instance)
-            g_instance = new RobotSmartPenAdapter;
-    }
-    return g_instance;
+    if (RobotSmartPenAdapter *adapter = g_instance.load())
+        return adapter;
+    QMutexLocker lock(&smartPenAdapterMutex());
+    if (!g_instance.load())
+        g_instance.store(new RobotSmartPenAdapter);
+    return g_instance.load();
 }
 
 void RobotSmartPenAdapter::destroyInstance()
 {
     QMutexLocker lock(&smartPenAdapterMutex());
-    delete g_instance;
-    g_instance = nullptr;
+    delete g_instance.load();
+    g_instance.store(nullptr);
 }
 
 RobotSmartPenAdapter::RobotSmartPenAdapter() : SmartPenAdapter(nullptr), m_checkTimer(new QTimer(this)), m_linkState(LinkFailed)
