@@ -52,6 +52,17 @@ void LegacyWebServer::route(const QString &path, const TestHttpServer::Response 
     plain_.route(path, response);
 }
 
+QList<TestHttpServer::Request> LegacyWebServer::requestsTo(const QString &path) const
+{
+    const QByteArray key = path.toUtf8();
+    QList<TestHttpServer::Request> found;
+    for (const TestHttpServer *server : {&secure_, &plain_})
+        for (const TestHttpServer::Request &request : server->requests())
+            if (request.path == key)
+                found.append(request);
+    return found;
+}
+
 TestHttpServer::Response LegacyWebServer::json(const QByteArray &body)
 {
     return TestHttpServer::Response::ok(body, "application/json;charset=UTF-8");

@@ -31,6 +31,9 @@ public:
     void route(const QString &path, const TestHttpServer::Response &response);
     // JSON with the API's content type.
     static TestHttpServer::Response json(const QByteArray &body);
+    // The requests either server received on the path, in order, read under the servers' own
+    // locks: route handlers run on the servers' threads, so a test polls this, not their state.
+    QList<TestHttpServer::Request> requestsTo(const QString &path) const;
 
     QString caFile() const;
     win32::WinHttpTransport transport() const;

@@ -576,15 +576,12 @@ TEST_F(PublicModeMainWndTest, AGrantedExtensionHoldsItsButtonAndIsReportedForPin
     qortest::LegacyWebServer web;
     ASSERT_TRUE(web.start());
     win32::setWinHttpTransport(web.transport());
-    QList<QByteArray> reported;
-    web.route("/ajax/live/resetEndTime", [&](const qortest::TestHttpServer::Request &r) {
-        reported.append(r.target);
-        return qortest::LegacyWebServer::json(R"({"success":true})");
-    });
+    web.route("/ajax/live/resetEndTime", qortest::LegacyWebServer::json(R"({"success":true})"));
     const struct { int role; bool reports; } cases[] = {{3, false}, {128, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.role);
-        reported.clear();
+        const int before = web.requestsTo("/ajax/live/resetEndTime").size();
+        const auto reported = [&] { return web.requestsTo("/ajax/live/resetEndTime").mid(before); };
         auto *window = open<CTeacherPublicModeMainWnd>(c.role);
         send(WM_USER_CLASS_COUNTDOWN, 0, LPARAM(new std::uint32_t(600)));
         send(WM_USER_EXTEND_TIME, 0, 660);
@@ -595,12 +592,13 @@ TEST_F(PublicModeMainWndTest, AGrantedExtensionHoldsItsButtonAndIsReportedForPin
         send(WM_TIMER, MainWndBase::ExtendAgainTimer, 0);
         EXPECT_TRUE(button->IsEnabled());
         if (c.reports) {
-            ASSERT_TRUE(waitFor([&] { return !reported.isEmpty(); }));
+            ASSERT_TRUE(waitFor([&] { return !reported().isEmpty(); }));
             const QByteArray expected = "addTime=1&classTimeId=" + QByteArray::number(CGlobalContext::instance()->roomId());
-            EXPECT_TRUE(reported.first().endsWith(expected)) << reported.first().toStdString();
+            const QByteArray target = reported().first().target;
+            EXPECT_TRUE(target.endsWith(expected)) << target.toStdString();
         } else {
             waitFor([] { return false; }, 300); // checks absence: a report would be in by now
-            EXPECT_TRUE(reported.isEmpty()) << "own role 3 is not reported";
+            EXPECT_TRUE(reported().isEmpty()) << "own role 3 is not reported";
         }
     }
     close();
@@ -696,11 +694,7 @@ TEST_F(PublicModeMainWndTest, AKickOutIsConfirmedAndACourseRemovalCarriesTheLogi
     qortest::LegacyWebServer web;
     ASSERT_TRUE(web.start());
     win32::setWinHttpTransport(web.transport());
-    QList<qortest::TestHttpServer::Request> removals;
-    web.route("/liveCourse.do", [&](const qortest::TestHttpServer::Request &r) {
-        removals.append(r);
-        return qortest::LegacyWebServer::json(R"({"success":true})");
-    });
+    web.route("/liveCourse.do", qortest::LegacyWebServer::json(R"({"success":true})"));
     open<CTeacherPublicModeMainWnd>(3);
     CGlobalContext::instance()->setCookieString(L"LRTQUSS=abc;");
     const struct { UINT answer; bool removes; } cases[] = {
@@ -710,7 +704,8 @@ TEST_F(PublicModeMainWndTest, AKickOutIsConfirmedAndACourseRemovalCarriesTheLogi
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.answer);
-        removals.clear();
+        const int before = web.requestsTo("/liveCourse.do").size();
+        const auto removals = [&] { return web.requestsTo("/liveCourse.do").mid(before); };
         bool asked = false;
         duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
             asked = true;
@@ -719,12 +714,13 @@ TEST_F(PublicModeMainWndTest, AKickOutIsConfirmedAndACourseRemovalCarriesTheLogi
         send(2043, 0, 77);
         EXPECT_TRUE(asked) << "the box asks first";
         if (c.removes) {
-            ASSERT_TRUE(waitFor([&] { return !removals.isEmpty(); }));
-            EXPECT_TRUE(removals.first().target.contains("action=deleteStudent&userId=77&handlerId=1001"));
-            EXPECT_TRUE(removals.first().header("Cookie").contains("LRTQUSS=abc")) << "the server can check the handler";
+            ASSERT_TRUE(waitFor([&] { return !removals().isEmpty(); }));
+            const qortest::TestHttpServer::Request removal = removals().first();
+            EXPECT_TRUE(removal.target.contains("action=deleteStudent&userId=77&handlerId=1001"));
+            EXPECT_TRUE(removal.header("Cookie").contains("LRTQUSS=abc")) << "the server can check the handler";
         } else {
             waitFor([] { return false; }, 300); // checks absence: a removal would be in by now
-            EXPECT_TRUE(removals.isEmpty());
+            EXPECT_TRUE(removals().isEmpty());
         }
     }
     close();
