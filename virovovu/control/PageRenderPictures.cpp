@@ -168,8 +168,11 @@ bool PageRender::tryPasteImageFromClipboard()
 
 void PageRender::changeEnbaleDraw(bool candraw)
 {
+    // The room state's change reaches every page of every area: only the shown page, and only
+    // when its drawing stops, hides the pointer, so that the others get one record for it.
+    const bool hides = !candraw && m_drawEnabled && m_pageState == StateShown;
     m_drawEnabled = candraw;
-    if (candraw || !m_owner || !m_roomData)
+    if (!hides || !m_owner || !m_roomData)
         return;
     BoardBackend *room = backend();
     if (!room)

@@ -335,6 +335,7 @@ void PageRender::deactivate()
         m_view->clear(nullptr, BothLayers);
         m_view->endPaint();
     }
-    m_pageState = StateHidden;
+    // Still shown here: the page leaving the screen hides the pointer it showed.
     changeEnbaleDraw(false);
+    m_pageState = StateHidden;
 }

@@ -3,6 +3,7 @@
 // pull of an empty page, long free-hand strokes and a stroke across a page change.
 #include "BoardOnServer.h"
 
+#include "data/BrushPacket.h"
 #include "interface/LibrarySettings.h"
 #include "TestSupport.h"
 
@@ -206,6 +207,58 @@ TEST_F(AreaTest, PointerMovesGoToTheServiceAndDisablingDrawingHidesThePointer)
     RoomData::instance()->setDrawEnabled(true);
     settle();
     EXPECT_EQ(acc.received(0x80010).size(), 1);
+}
+
+// Every page of the area hears the room's switch; the pointer is still hidden by one record,
+// and only when drawing stops. A record sent after them on the same connection marks the end.
+TEST_F(AreaTest, DisablingDrawingHidesThePointerOnceWhateverPagesTheAreaHolds)
+{
+    area.showPage(5);
+    area.showPage(1); // page 5 is now a hidden page of the area
+    const auto hiddenUntilMark = [&](int x) {
+        MouseMoveData mark;
+        mark.x = x;
+        mark.userId = QString::number(LocalUser);
+        mark.shown = true;
+        legacy::sendCursor(mark);
+        int hidden = 0;
+        const auto ended = [&] {
+            hidden = 0;
+            for (const auto &frame : acc.received(0x80010)) {
+                pb::VirovovuMouseMove_C2S move;
+                if (!move.ParseFromArray(frame.body.constData(), frame.body.size()))
+                    continue;
+                if (move.mouse_data().is_show() && move.mouse_data().x() == x)
+                    return true;
+                if (!move.mouse_data().is_show())
+                    ++hidden;
+            }
+            return false;
+        };
+        EXPECT_TRUE(processUntil(ended, 5000));
+        acc.clearReceived();
+        return hidden;
+    };
+    hiddenUntilMark(901);
+
+    const struct
+    {
+        const char *what;
+        QList<bool> switches;
+        int hidden;
+    } cases[] = {
+        {"disabled", {false}, 1},
+        {"disabled again", {false}, 0},
+        {"enabled", {true}, 0},
+        {"disabled after enabled", {false}, 1},
+        {"enabled and disabled twice", {true, false, true, false}, 2},
+    };
+    int mark = 902;
+    for (const auto &c : cases) {
+        for (bool on : c.switches)
+            RoomData::instance()->setDrawEnabled(on);
+        EXPECT_EQ(hiddenUntilMark(mark++), c.hidden) << c.what;
+    }
 }
 
 // A new page's pull names that page: the page it opens is current before the page is made.
