@@ -181,6 +181,7 @@ void PageRender::changeEnbaleDraw(bool candraw)
     data.userId = QString::number(m_roomData->getUserId());
     data.shown = false;
     room->sendCursor(m_pageData ? m_pageData->docId : QString(), data);
+    // The line names this source file, as every line of the library names its own.
     VLOG("EnableDraw change,send noshow mousemovelabel.");
 }
 
