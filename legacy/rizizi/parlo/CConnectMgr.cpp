@@ -277,6 +277,8 @@ void CConnectMgr::AppendAccessServers(
                 entry = &held;
         }
         if (!entry) {
+            // Bounded: the list is never cleared and relogins run without limit, so a long
+            // session's (or an outsized reply's) new addresses must not grow it without end.
             if (m_accessList.size() >= MaxAccessServers) {
                 ACE_ERROR((LM_ERROR, "acc host skipped, list full : ip = %s\n", text.c_str()));
                 continue;
@@ -483,16 +485,14 @@ int CConnectMgr::DeliverLogin(CSvcDataBase *record)
         return 0;
     }
     CTransactMgr *mgr = transactMgr();
-    if (!reply->parsed) {
-        // A reply that cannot be read fails the cycle like a loss, never silence on an open line.
-        CloseConnection();
-        Fail();
-        return -1;
-    }
+    // A login answer, readable or not, ends the cycle's wait: the line stays open, status 255
+    // (from the cycle's start), and a later loss starts a relogin.
     m_state = LoggedIn;
     mgr->StopLoginTimer();
     m_reloginArmed = 1;
     mgr->StopReloginTimer();
+    if (!reply->parsed)
+        return -1;
     // Set here, not on the parsing thread: every decision and send runs on this thread, and the acknowledgement carries it.
     mgr->uid = reply->reply.uid;
     m_currentLogin.reply = reply->reply;

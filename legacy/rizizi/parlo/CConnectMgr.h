@@ -114,8 +114,7 @@ public:
 class CConnectMgr : public CTransactBase, public IRoutineTask, public IConnectMgr
 {
 public:
-    // Kept at most, each address once: the list is never cleared and relogins run without limit,
-    // so a bound keeps a long session's (or an outsized reply's) list from growing without end.
+    // Access servers kept at most, each address once.
     static constexpr std::size_t MaxAccessServers = 64;
 
     CConnectMgr();

@@ -328,19 +328,26 @@ TEST_F(ConnectMgrTest, FailedFirstCyclesReportTheirStateAndDoNotRetry)
     }
 }
 
-TEST_F(ConnectMgrTest, UnreadableLoginRepliesFailTheCycle)
+TEST_F(ConnectMgrTest, AnUnreadableLoginReplyKeepsTheLineOpenAndArmsRelogin)
 {
     for (auto kind : {LegacyWhiteboardProtocol::LoginReply::CutBody,
                       LegacyWhiteboardProtocol::LoginReply::NonUtf8Name}) {
         SCOPED_TRACE(int(kind));
         sink = Sink();
+        acc.clearReceived();
         accProtocol.setLoginReply(kind);
         login();
-        ASSERT_TRUE(waitForLogins(1));
-        EXPECT_EQ(sink.logins[0].first, 255);
-        EXPECT_EQ(sink.logins[0].second, LoginSent);
-        EXPECT_TRUE(acc.waitForConnections(0, 5000)); // closed, not left open
+        ASSERT_TRUE(processUntil([&] { return manager()->state() == LoggedIn; }, 5000));
+        EXPECT_TRUE(sink.logins.empty()); // no result from a reply that cannot be read
+        EXPECT_EQ(manager()->status(), 255);
         EXPECT_TRUE(acc.received(0x60005).isEmpty());
+
+        // The line was left open: its loss is reported and the armed relogin logs in.
+        accProtocol.setLoginReply(LegacyWhiteboardProtocol::LoginReply::Normal);
+        acc.closeConnections();
+        ASSERT_TRUE(processUntil([&] { return sink.count("socket error 3") == 1; }, 5000));
+        ASSERT_TRUE(waitForLogins(1));
+        EXPECT_EQ(sink.logins[0], std::make_pair(2, int(LoggedIn)));
         connect->Logout();
     }
 }
