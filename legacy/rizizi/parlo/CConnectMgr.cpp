@@ -584,6 +584,8 @@ int CConnectMgr::OnSocketEvent(int event)
         }
         break;
     case ITalkSvcApi::StateLost: {
+        // Raised on the manager's thread, not the one that saw the loss: the transaction manager
+        // posts other threads' socket states here, since this state has no lock.
         SocketErrorState error;
         forEachSink([&error](IConnectSink *sink) { sink->OnSocketError(&error); });
         if (m_state == LoggedIn) {
