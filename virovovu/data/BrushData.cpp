@@ -145,12 +145,15 @@ void refuse(QDataStream &in, BrushData *brush)
 
 // The legacy form after the point count: the points read replace those the record held, as far
 // as the stream holds them, then the rest; what lies past the stream's end keeps its value.
+// Each point appended sets `pointCount`; with none read it keeps the count the record announced.
 void readLegacyTail(QDataStream &in, BrushData *brush, quint32 n)
 {
-    if (in.status() == QDataStream::Ok && !in.atEnd())
-        brush->setPoints(readPoints(in, n, true));
-    else
-        brush->setPoints(QList<Point>());
+    brush->clearPoints();
+    if (in.status() == QDataStream::Ok && !in.atEnd()) {
+        const QList<Point> points = readPoints(in, n, true);
+        if (!points.isEmpty())
+            brush->appendPoints(points);
+    }
     if (in.status() != QDataStream::Ok || in.atEnd())
         return;
 

@@ -266,6 +266,29 @@ TEST(BrushPacket, LegacyFormReplacesThePointsTheRecordHeld)
     EXPECT_EQ(back.pointCount(), 2);
 }
 
+TEST(BrushPacket, LegacyFormWithNoPointReadKeepsTheAnnouncedCount)
+{
+    VariantScope scope(true);
+    BrushData empty;
+    empty.setPointCount(7);
+    BrushData two;
+    two.appendPoints({Point(1, 2, 3), Point(4, 5, 6)});
+    const int pointsAt = 4 + 4 + 4 + 4 + 4 + 4 + 4 + 4 + 4 + 2 * 4 + int(sizeof(quint32));
+    const struct { const char *name; QByteArray bytes; int count; } cases[] = {
+        {"a record holding no point", written(empty), 7},
+        {"a record cut right after its point number", written(two).left(pointsAt), 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        BrushData back;
+        back.appendPoints({Point(9, 9), Point(8, 8), Point(7, 7)});
+        QDataStream in(c.bytes);
+        in >> &back;
+        EXPECT_TRUE(back.points().isEmpty());
+        EXPECT_EQ(back.pointCount(), c.count);
+    }
+}
+
 TEST(BrushPacket, LegacyFormCutInsideAPointKeepsTheWholePointsBeforeIt)
 {
     VariantScope scope(true);
