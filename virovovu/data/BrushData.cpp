@@ -64,6 +64,17 @@ public:
         return v;
     }
 
+    // Sets `v` only when the buffer holds the whole field.
+    template<typename T> bool takeInto(T &v)
+    {
+        if (m_size - m_pos < int(sizeof(T))) {
+            m_pos = m_size;
+            return false;
+        }
+        v = take<T>();
+        return true;
+    }
+
 private:
     bool m_big;
     const uchar *m_data;
@@ -143,50 +154,103 @@ void refuse(QDataStream &in, BrushData *brush)
         in.setStatus(QDataStream::ReadCorruptData);
 }
 
-// The legacy form after the point count: the points read replace those the record held, as far
-// as the stream holds them, then the rest; what lies past the stream's end keeps its value.
-// Each point appended sets `pointCount`; with none read it keeps the count the record announced.
-void readLegacyTail(QDataStream &in, BrushData *brush, quint32 n)
+// The legacy form: every value read whole is set as it comes; what lies past the stream's end
+// keeps its value. The points read replace those the record held, as far as the stream holds
+// them; each point appended sets `pointCount`, so with none read it keeps the count announced.
+void readLegacy(QDataStream &in, BrushData *brush)
 {
+    char ids[8];
+    FieldReader idFields(in, ids, readBlock(in, ids, sizeof ids));
+    qint32 value = 0;
+    if (idFields.takeInto(value))
+        brush->setUserId(value);
+    if (idFields.takeInto(value))
+        brush->setStrokeId(value);
+    if (in.status() != QDataStream::Ok)
+        return;
+    QString docId;
+    in >> docId;
+    if (in.status() != QDataStream::Ok)
+        return;
+    brush->setDocId(docId);
+
+    char header[36];
+    FieldReader f(in, header, readBlock(in, header, sizeof header));
+    if (f.takeInto(value))
+        brush->setPointCount(value);
+    if (f.takeInto(value))
+        brush->setAction(value);
+    if (f.takeInto(value))
+        brush->setPageId(value);
+    // A new stroke's pen takes what is read; the eraser size is not in the form.
+    Pen pen;
+    quint32 color = 0;
+    if (f.takeInto(color))
+        pen.color = color;
+    if (f.takeInto(value))
+        pen.size = uchar(value & 0xFF);
+    if (f.takeInto(value))
+        pen.type = value;
+    brush->setPen(pen);
+    qint16 size = 0;
+    if (f.takeInto(size))
+        brush->setAreaWidth(size);
+    if (f.takeInto(size))
+        brush->setAreaHeight(size);
+    if (f.takeInto(size))
+        brush->setWidth(size);
+    if (f.takeInto(size))
+        brush->setHeight(size);
+    quint32 n = 0;
+    if (!f.takeInto(n))
+        return;
+
     brush->clearPoints();
-    if (in.status() == QDataStream::Ok && !in.atEnd()) {
-        const QList<Point> points = readPoints(in, n, true);
-        if (!points.isEmpty())
-            brush->appendPoints(points);
-    }
+    if (in.atEnd())
+        return;
+    const QList<Point> points = readPoints(in, n, true);
+    if (!points.isEmpty())
+        brush->appendPoints(points);
     if (in.status() != QDataStream::Ok || in.atEnd())
         return;
 
-    char flagsBlock[1];
-    readBlock(in, flagsBlock, 1);
-    QString imageUrl = brush->imageUrl();
+    char byte = 0;
+    if (readBlock(in, &byte, 1) < 1)
+        return;
+    brush->setFlags(quint8(byte));
+    QString imageUrl;
     in >> imageUrl;
-    char stateBlock[2];
-    const int stateGot = readBlock(in, stateBlock, 2);
     if (in.status() != QDataStream::Ok)
         return;
-    FieldReader states(in, stateBlock, stateGot);
-    brush->setFlags(quint8(flagsBlock[0]));
     brush->setImageUrl(imageUrl);
-    brush->setRemote(states.take<qint8>() != 0);
-    brush->setUploaded(states.take<qint8>() != 0);
+    if (readBlock(in, &byte, 1) < 1)
+        return;
+    brush->setRemote(byte != 0);
+    if (readBlock(in, &byte, 1) < 1)
+        return;
+    brush->setUploaded(byte != 0);
 
-    char hasText = 0;
-    readBlock(in, &hasText, 1);
-    if (in.status() != QDataStream::Ok)
+    if (readBlock(in, &byte, 1) < 1)
         return;
     TextDrawable text = brush->text();
-    if (hasText == 1) {
-        in >> text.text >> text.family;
-        char sizeBlock[5];
-        const int sizeGot = readBlock(in, sizeBlock, 5);
-        if (in.status() != QDataStream::Ok)
-            return;
-        FieldReader sizes(in, sizeBlock, sizeGot);
-        text.size = char(sizes.take<qint8>());
-        text.xHeight = sizes.take<qint32>();
-    } else {
+    if (byte != 1) {
         text.text = QString();
+        brush->setText(text);
+        return;
+    }
+    QString read;
+    in >> read;
+    if (in.status() != QDataStream::Ok)
+        return;
+    text.text = read;
+    in >> read;
+    if (in.status() == QDataStream::Ok) {
+        text.family = read;
+        if (readBlock(in, &byte, 1) == 1) {
+            text.size = byte;
+            char xHeight[4];
+            FieldReader(in, xHeight, readBlock(in, xHeight, sizeof xHeight)).takeInto(text.xHeight);
+        }
     }
     brush->setText(text);
 }
@@ -374,6 +438,10 @@ QDataStream &operator<<(QDataStream &out, const BrushData *brush)
 
 QDataStream &operator>>(QDataStream &in, BrushData *brush)
 {
+    if (LibrarySettings::instance()->variant.legacyStrokeForm) {
+        readLegacy(in, brush);
+        return in;
+    }
     char ids[8];
     FieldReader idFields(in, ids, readBlock(in, ids, sizeof ids));
     const qint32 userId = idFields.take<qint32>();
@@ -402,11 +470,6 @@ QDataStream &operator>>(QDataStream &in, BrushData *brush)
     brush->setHeight(f.take<qint16>());
 
     const quint32 n = f.take<quint32>();
-    const bool legacy = LibrarySettings::instance()->variant.legacyStrokeForm;
-    if (legacy) {
-        readLegacyTail(in, brush, n);
-        return in;
-    }
     if (in.status() != QDataStream::Ok) {
         VLOG("record ends before its points");
         refuse(in, brush);

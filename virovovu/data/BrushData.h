@@ -139,6 +139,6 @@ QDataStream &operator<<(QDataStream &out, const BrushData *brush);
 // caller reading several records stops at it: more than 100,000 points announced, more points
 // than bytes remain, or a record that ends early. The legacy form takes any announced count and
 // reads points as far as the stream holds them, in place of those the record held; a record that
-// ends early keeps what was read.
+// ends early takes every value read whole and keeps what it held for the rest.
 QDataStream &operator>>(QDataStream &in, BrushData *brush);
 

@@ -289,6 +289,55 @@ TEST(BrushPacket, LegacyFormWithNoPointReadKeepsTheAnnouncedCount)
     }
 }
 
+TEST(BrushPacket, LegacyFormCutShortTakesWhatWasReadAndKeepsTheRest)
+{
+    VariantScope scope(true);
+    BrushData stroke = textStroke();
+    stroke.setFlags(FlagDrawn);
+    stroke.setWidth(40);
+    const QByteArray bytes = written(stroke);
+    // Ids 8, area text 12, fixed fields 36, one point 6, show flag 1, null texture text 4, two
+    // states and the text flag 3, the text 14, the family 26.
+    ASSERT_EQ(bytes.size(), 8 + 12 + 36 + 6 + 1 + 4 + 3 + 14 + 26 + 1 + 4);
+    const struct {
+        const char *name;
+        int length;
+        int userId, strokeId;
+        const char *docId;
+        int pageId, width, flags;
+        const char *imageUrl, *text, *family;
+    } cases[] = {
+        {"inside the stroke number", 6, 5, 92, "held", 93, 94, FlagCleared, "held.png", "held text", "Held"},
+        {"after the page id", 32, 5, 2, "doc7", 3, 94, FlagCleared, "held.png", "held text", "Held"},
+        {"after the show flag", 63, 5, 2, "doc7", 3, 40, FlagDrawn, "held.png", "held text", "Held"},
+        {"after the text", 84, 5, 2, "doc7", 3, 40, FlagDrawn, "", "hello", "Held"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        BrushData back;
+        back.setUserId(91);
+        back.setStrokeId(92);
+        back.setDocId(QStringLiteral("held"));
+        back.setPageId(93);
+        back.setWidth(94);
+        back.setFlags(FlagCleared);
+        back.setImageUrl(QStringLiteral("held.png"));
+        back.setText(TextDrawable(QStringLiteral("held text"), QStringLiteral("Held"), 20));
+        QDataStream in(bytes.left(c.length));
+        in >> &back;
+        EXPECT_NE(in.status(), QDataStream::Ok);
+        EXPECT_EQ(back.userId(), c.userId);
+        EXPECT_EQ(back.strokeId(), c.strokeId);
+        EXPECT_EQ(back.docId(), QString::fromUtf8(c.docId));
+        EXPECT_EQ(back.pageId(), c.pageId);
+        EXPECT_EQ(back.width(), c.width);
+        EXPECT_EQ(back.flags(), c.flags);
+        EXPECT_EQ(back.imageUrl(), QString::fromUtf8(c.imageUrl));
+        EXPECT_EQ(back.text().text, QString::fromUtf8(c.text));
+        EXPECT_EQ(back.text().family, QString::fromUtf8(c.family));
+    }
+}
+
 TEST(BrushPacket, LegacyFormCutInsideAPointKeepsTheWholePointsBeforeIt)
 {
     VariantScope scope(true);
