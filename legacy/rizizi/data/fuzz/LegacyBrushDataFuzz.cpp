@@ -17,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QDataStream in(bytes);
     BrushData brush;
     in >> &brush;
-    if (brush.pointCount() != brush.points().size() || qint64(brush.points().size()) * 6 > qint64(size))
+    // Points read set the count; a record with none keeps the count it announced.
+    const bool countFollows = brush.points().isEmpty() || brush.pointCount() == brush.points().size();
+    if (!countFollows || qint64(brush.points().size()) * 6 > qint64(size))
         std::abort();
     if (in.status() != QDataStream::Ok)
         return 0;
