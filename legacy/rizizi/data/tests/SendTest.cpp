@@ -5,6 +5,7 @@
 #include "interface/LegacyVariant.h"
 #include "parlo/tests/LoggedInClients.h"
 #include "user/RoomData.h"
+#include "TestSupport.h"
 
 #include "client_packet_virovovu.pb.h"
 
@@ -78,7 +79,9 @@ TEST_F(LegacySend, AStrokeGoesInTheLocalUsersNameAndKeepsItsAuthor)
 TEST_F(LegacySend, AnUpdateNeedsTheStoreIndexAndGoesInTheAuthorsName)
 {
     BrushDataPtr s = stroke(202, 7);
-    legacy::sendUpdateMessage(*s); // not stored yet: goes nowhere
+    qortest::LogCapture log;
+    legacy::sendUpdateMessage(*s);
+    EXPECT_EQ(log.messagesWith(QStringLiteral("BrushData sendUpdateMessage, redisId is not set")).size(), 1);
 
     s->setRedisId(0);
     legacy::sendUpdateMessage(*s);
