@@ -49,6 +49,8 @@ RoomData *room()
     return RoomData::instance();
 }
 
+// A transaction manager whose start failed has no packet manager: the send is dropped, not made
+// through a null manager.
 parlo::IVirovovuMgr *board()
 {
     parlo::IVirovovuMgr *manager = parlo::TransactVirovovuMgr();
