@@ -49,7 +49,8 @@ int CITalkSvc::connect(std::uint16_t port, std::uint32_t address, int encode)
         close();
     m_state = 0;
     TMainApp &app = TMainApp::instance();
-    ACE_INET_Addr remote(port, encode == 1 ? address : ACE_NTOHL(address));
+    // Any other flag means both numbers come in network byte order, the port as well as the address.
+    ACE_INET_Addr remote(encode == 1 ? port : ACE_NTOHS(port), encode == 1 ? address : ACE_NTOHL(address));
     auto *peer = new TPeerSvc(this, &app.input(), &app.parse());
     peer->addRef(); // the owner's reference
     m_peer = peer;

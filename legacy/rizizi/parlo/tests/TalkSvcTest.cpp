@@ -476,6 +476,14 @@ TEST_F(TalkSvc, TwoServicesShareTheThreadsUntilTheLastGoes)
     connectToServer(); // still working
 }
 
+// Without the host-order flag the port comes in network byte order as the address does.
+TEST_F(TalkSvc, NetworkOrderPortAndAddressReachTheServer)
+{
+    ASSERT_EQ(service->connect(ACE_HTONS(server.port()), ACE_HTONL(Loopback), 0), 0);
+    ASSERT_TRUE(events.waitState(ITalkSvcApi::StateConnected, 5000));
+    EXPECT_TRUE(server.waitForConnections(1, 5000));
+}
+
 TEST_F(TalkSvc, ConnectHostResolvesTheName)
 {
     ASSERT_EQ(service->connectHost(server.port(), "localhost", 1), 0);
