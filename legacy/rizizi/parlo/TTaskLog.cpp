@@ -74,6 +74,7 @@ void TTaskLog::closeLog()
 {
     if (!m_stream)
         return;
+    // Only this thread's sink goes: ACE's output flags are process-wide and the other threads log on.
     if (ACE_LOG_MSG->msg_callback() == &m_sink)
         ACE_LOG_MSG->msg_callback(nullptr);
     m_sink.stream = nullptr;
