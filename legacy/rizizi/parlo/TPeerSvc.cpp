@@ -416,10 +416,13 @@ void TPeerSvc::openFile(const std::string &path)
 {
     if (m_closed.load() || m_closing.load())
         return;
+    const QFileInfo info(QString::fromStdString(path));
+    // A folder opens for reading here, yet holds nothing to send: only a regular file is queued.
+    if (!info.isFile())
+        return;
     std::FILE *file = std::fopen(path.c_str(), "rb");
     if (!file)
         return;
-    const QFileInfo info(QString::fromStdString(path));
     // The path comes in narrow (UTF-8 on our hosts), so the name needs no wide-to-UTF-8 step;
     // QString's round trip keeps it well-formed UTF-8 as that helper would.
     m_files.push_back({file, std::uint64_t(info.size()), 0, 0, info.fileName().toStdString()});

@@ -15,7 +15,9 @@
 #include "parlo/mbFactory.h"
 #include "parlo/packetParser.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QProcess>
 #include <QStandardPaths>
@@ -370,6 +372,52 @@ TEST_F(TalkSvc, AFrameSentRightBeforeTheCloseStillGoesOut)
     EXPECT_EQ(server.received().first().body, QByteArray("leave"));
     EXPECT_TRUE(server.waitForConnections(0, 5000));
     EXPECT_EQ(sendFrame<0x70005>(*service, "leave", 0), -1); // and nothing after it
+}
+
+// Whether this process holds `path` open (a queued file stays open until its connection closes).
+bool heldOpen(const QString &path)
+{
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    if (wanted.isEmpty())
+        return false; // nothing there to hold
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == wanted)
+            return true;
+    }
+    return false;
+}
+
+// Only a readable regular file is queued; the frame sent after it is handled after it on the
+// input thread, so its arrival tells the file was looked at.
+TEST_F(TalkSvc, SendFileQueuesOnlyAReadableFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("notes");
+    }
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_EQ(service->sendFile(file.toUtf8().constData()), -1); // not connected yet
+    connectToServer();
+    const struct
+    {
+        QString path;
+        bool queued;
+    } cases[] = {{file, true}, {folder, false}, {dir.filePath(QStringLiteral("missing.txt")), false}};
+    int sent = 0;
+    for (const auto &c : cases) {
+        ASSERT_EQ(service->sendFile(c.path.toUtf8().constData()), 0) << c.path.toStdString();
+        ASSERT_EQ(sendFrame<0x80001>(*service, "after", 1), 0);
+        ASSERT_TRUE(server.waitForFrames(++sent, 5000));
+        EXPECT_EQ(heldOpen(c.path), c.queued) << c.path.toStdString();
+    }
+    service->close();
+    ASSERT_TRUE(server.waitForConnections(0, 5000));
+    EXPECT_FALSE(heldOpen(file)); // closed with its connection, before the socket
 }
 
 TEST_F(TalkSvc, FramesArriveInOrderOnTheParseThreadInEveryShape)
