@@ -344,3 +344,39 @@ TEST_F(VirovovuMgrTest, ALongStrokeIsPulledInPiecesAndRepliesCanBeStaleDroppedOr
     EXPECT_EQ(sinkA.kinds[0x80001], 2);
     EXPECT_EQ(sinkA.stroke.rds_idx, 2);
 }
+
+namespace {
+
+// Notes its name for each page-display answer, to show which sinks a record reaches and in what order.
+struct NamedSink : IVirovovuSink
+{
+    NamedSink(std::string name, std::vector<std::string> &calls) : name(std::move(name)), calls(calls) {}
+    int OnDisplayVirovovu(DisplayVirovovu_S2C *) override { return calls.push_back(name), 0; }
+    std::string name;
+    std::vector<std::string> &calls;
+};
+
+} // namespace
+
+TEST_F(VirovovuMgrTest, ARecordReachesEachSinkOnceInListPlaceOrder)
+{
+    std::vector<std::string> calls;
+    NamedSink first("first", calls), second("second", calls), third("third", calls);
+    boardA->AddSink(&first);
+    boardA->AddSink(&second);
+    boardA->AddSink(&first); // already there: still one place
+    acc.sendRaw(LegacyWhiteboardServer::frame(0x8000c, 1, QByteArray()));
+    ASSERT_TRUE(waitFor(sinkA, 0x8000c));
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
+
+    calls.clear();
+    boardA->RemoveSink(&first);
+    boardA->RemoveSink(&third); // never added: nothing changes
+    boardA->AddSink(&third);    // takes the place the first one left
+    acc.sendRaw(LegacyWhiteboardServer::frame(0x8000c, 2, QByteArray()));
+    ASSERT_TRUE(waitFor(sinkA, 0x8000c, 2));
+    EXPECT_EQ(calls, (std::vector<std::string>{"third", "second"}));
+
+    boardA->RemoveSink(&second);
+    boardA->RemoveSink(&third);
+}
