@@ -92,6 +92,8 @@ int CTransactBase::SendMessage(std::uint32_t cmdId, const google::protobuf::Mess
 {
     const std::size_t size = message.ByteSizeLong();
     ACE_Message_Block *block = nullptr;
+    // A size beyond 16 bits could never serialize into the space it would be cut to: such a
+    // message is refused without taking a block, with the same log line and result.
     if (size <= MaxMessageSize)
         mbFactory::Instance().NewBlock(block, size + 64);
     if (!block || !message.SerializeToArray(block->wr_ptr(), int(size))) {
