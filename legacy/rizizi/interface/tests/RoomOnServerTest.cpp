@@ -57,6 +57,40 @@ protected:
         room->Release();
     }
 
+    // The room entered on the service with `area` ("doc") showing page 1, past the pull that
+    // showing it made; run under ASSERT_NO_FATAL_FAILURE.
+    void showPageOnService(Virovovu::IRoom *room, hostfake::Operate &op, VirovovuImpl &area, QFrame &frame)
+    {
+        room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QString());
+        ASSERT_TRUE(processUntil([&] { return !op.enterSuccesses.isEmpty(); }, 5000));
+        area.init(nullptr, QStringLiteral("doc"), room, &frame);
+        area.showPage(1);
+        ASSERT_TRUE(processUntil([&] { return op.pullEnds == 1; }, 5000));
+    }
+
+    // The page pulled again at once, past the ten seconds' repeat rule: its manager.
+    static ResponseManager *pullAgain(Virovovu::IRoom *room)
+    {
+        ResponseManager *pulls = RoomImpl::behind(room)->getResponseManager();
+        pulls->forgetLastRequest();
+        pulls->requestPatchedMouseMsgIfChanged();
+        return pulls;
+    }
+
+    // An entry of a pull's answer: stroke 7 of user 202 on page 1 of "doc".
+    static parlo::SBrushDataEx pulledStroke(int type)
+    {
+        parlo::SBrushDataEx element;
+        element.uid = 202;
+        element.page_type_id = "doc:1";
+        element.brush.uid = 202;
+        element.brush.page_type_id = "doc:1";
+        element.brush.page_id = 1;
+        element.brush.id = 7;
+        element.brush.type = type;
+        return element;
+    }
+
     hostfake::Notify notify;
     hostfake::Operate operate;
 };
@@ -369,12 +403,8 @@ TEST_F(RoomOnServer, APullOfSeveralBatchesRebuildsThePageWithItsSplitStroke)
     Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, notify, operate);
     QFrame frame;
     frame.resize(400, 300);
-    room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QString());
-    ASSERT_TRUE(processUntil([&] { return !operate.enterSuccesses.isEmpty(); }, 5000));
     VirovovuImpl area;
-    area.init(nullptr, QStringLiteral("doc"), room, &frame);
-    area.showPage(1);
-    ASSERT_TRUE(processUntil([&] { return operate.pullEnds == 1; }, 5000));
+    ASSERT_NO_FATAL_FAILURE(showPageOnService(room, operate, area, frame));
     operate.pulls.clear();
     operate.pullEnds = 0;
 
@@ -402,10 +432,8 @@ TEST_F(RoomOnServer, APullOfSeveralBatchesRebuildsThePageWithItsSplitStroke)
     operate.pullEnds = 0;
     accProtocol.setPullBatch(2);
     accProtocol.setPullMaxPoints(30);
-    ResponseManager *pulls = RoomImpl::behind(room)->getResponseManager();
     qortest::LogCapture log;
-    pulls->forgetLastRequest();
-    pulls->requestPatchedMouseMsgIfChanged();
+    pullAgain(room);
     ASSERT_TRUE(processUntil([&] { return operate.pullEnds == 1; }, 5000));
     for (const char *line : {"internalrequestPatchedMouseMsg, ReqVirovovuMsg_C2S send, (seq|redis_id|page_type_id), ",
                              "ResponseManager::onResponseVirovovuMsg continue, detail is seq:pagetypeid:stroke_count : ",
@@ -440,19 +468,14 @@ TEST_F(RoomOnServer, ATextStrokeInPiecesIsJoinedAndItsBytesEndThePull)
     for (const Case &c : {Case{4, 1}, Case{5, 2}}) {
         hostfake::Notify heard;
         hostfake::Operate op;
+        SCOPED_TRACE(c.maxData);
         Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, heard, op);
-        room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QString());
-        ASSERT_TRUE(processUntil([&] { return !op.enterSuccesses.isEmpty(); }, 5000)) << c.maxData;
         VirovovuImpl area;
-        area.init(nullptr, QStringLiteral("doc"), room, &frame);
-        area.showPage(1);
-        ASSERT_TRUE(processUntil([&] { return op.pullEnds == 1; }, 5000)) << c.maxData;
+        ASSERT_NO_FATAL_FAILURE(showPageOnService(room, op, area, frame));
         op.pulls.clear();
         acc.clearReceived();
 
-        ResponseManager *pulls = RoomImpl::behind(room)->getResponseManager();
-        pulls->forgetLastRequest();
-        pulls->requestPatchedMouseMsgIfChanged();
+        ResponseManager *pulls = pullAgain(room);
         parlo::ReqVirovovuMsg_S2C answer;
         answer.seq_id = ResponseManager::currentSeq();
         answer.max_rds_id = 0;
@@ -461,15 +484,8 @@ TEST_F(RoomOnServer, ATextStrokeInPiecesIsJoinedAndItsBytesEndThePull)
         answer.max_data = c.maxData;
         answer.offset = 1;
         for (const char *piece : {"ab", "cd"}) {
-            parlo::SBrushDataEx element;
+            parlo::SBrushDataEx element = pulledStroke(PenText);
             element.rds_idx = 0;
-            element.uid = 202;
-            element.page_type_id = "doc:1";
-            element.brush.uid = 202;
-            element.brush.page_type_id = "doc:1";
-            element.brush.page_id = 1;
-            element.brush.id = 7;
-            element.brush.type = PenText;
             element.brush.text = piece;
             answer.brushes.push_back(element);
         }
@@ -506,17 +522,11 @@ TEST_F(RoomOnServer, AnAnswerOutsideTheSplitStatesEndsThePullAtTheLastIndex)
     hostfake::Notify heard;
     hostfake::Operate op;
     Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, heard, op);
-    room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QString());
-    ASSERT_TRUE(processUntil([&] { return !op.enterSuccesses.isEmpty(); }, 5000));
     VirovovuImpl area;
-    area.init(nullptr, QStringLiteral("doc"), room, &frame);
-    area.showPage(1);
-    ASSERT_TRUE(processUntil([&] { return op.pullEnds == 1; }, 5000));
+    ASSERT_NO_FATAL_FAILURE(showPageOnService(room, op, area, frame));
     acc.clearReceived();
 
-    ResponseManager *pulls = RoomImpl::behind(room)->getResponseManager();
-    pulls->forgetLastRequest();
-    pulls->requestPatchedMouseMsgIfChanged();
+    ResponseManager *pulls = pullAgain(room);
     ASSERT_TRUE(processUntil([&] { return acc.received(0x80003).size() == 1; }, 5000));
     parlo::ReqVirovovuMsg_S2C answer;
     answer.seq_id = ResponseManager::currentSeq();
@@ -524,14 +534,7 @@ TEST_F(RoomOnServer, AnAnswerOutsideTheSplitStatesEndsThePullAtTheLastIndex)
     answer.page_type_id = "doc:1";
     answer.msg_status = 3;
     answer.max_data = 5;
-    parlo::SBrushDataEx element;
-    element.uid = 202;
-    element.page_type_id = "doc:1";
-    element.brush.uid = 202;
-    element.brush.page_type_id = "doc:1";
-    element.brush.page_id = 1;
-    element.brush.id = 7;
-    element.brush.type = PenText;
+    parlo::SBrushDataEx element = pulledStroke(PenText);
     element.brush.text = "ab";
     answer.brushes.push_back(element);
     pulls->onResponseVirovovuMsg(answer);
@@ -555,17 +558,11 @@ TEST_F(RoomOnServer, AnAnswerOutsideTheSplitStatesIsFollowedAfterItsLastIndex)
     hostfake::Notify heard;
     hostfake::Operate op;
     Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, heard, op);
-    room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QString());
-    ASSERT_TRUE(processUntil([&] { return !op.enterSuccesses.isEmpty(); }, 5000));
     VirovovuImpl area;
-    area.init(nullptr, QStringLiteral("doc"), room, &frame);
-    area.showPage(1);
-    ASSERT_TRUE(processUntil([&] { return op.pullEnds == 1; }, 5000));
+    ASSERT_NO_FATAL_FAILURE(showPageOnService(room, op, area, frame));
     acc.clearReceived();
 
-    ResponseManager *pulls = RoomImpl::behind(room)->getResponseManager();
-    pulls->forgetLastRequest();
-    pulls->requestPatchedMouseMsgIfChanged();
+    ResponseManager *pulls = pullAgain(room);
     ASSERT_TRUE(processUntil([&] { return acc.received(0x80003).size() == 1; }, 5000));
     parlo::ReqVirovovuMsg_S2C answer;
     answer.seq_id = ResponseManager::currentSeq();
@@ -574,15 +571,8 @@ TEST_F(RoomOnServer, AnAnswerOutsideTheSplitStatesIsFollowedAfterItsLastIndex)
     answer.msg_status = 3;
     answer.stroke_type = PenPen;
     answer.offset = 4;
-    parlo::SBrushDataEx element;
+    parlo::SBrushDataEx element = pulledStroke(PenPen);
     element.rds_idx = 2;
-    element.uid = 202;
-    element.page_type_id = "doc:1";
-    element.brush.uid = 202;
-    element.brush.page_type_id = "doc:1";
-    element.brush.page_id = 1;
-    element.brush.id = 7;
-    element.brush.type = PenPen;
     element.brush.points = {{1, 1, 0}, {5, 5, 3}};
     answer.brushes.push_back(element);
     pulls->onResponseVirovovuMsg(answer);
