@@ -73,6 +73,16 @@ bool VirovovuImpl::notInitialised(const char *operation, int line) const
     return true;
 }
 
+bool VirovovuImpl::hasShownPage(const char *operation, int line) const
+{
+    // Asking the page manager for its current page would make up a page -1 and pull strokes for it.
+    if (m_pageManager->findPage(m_pageManager->currentPageId()))
+        return true;
+    QMessageLogger(__FILE__, line, operation)
+        .debug("[virovovu],%s,%d,%s:no page is shown", vlog::relativePath(__FILE__), line, operation);
+    return false;
+}
+
 bool VirovovuImpl::announces() const
 {
     RoomData *room = RoomData::instance();
@@ -106,6 +116,10 @@ void VirovovuImpl::init(Virovovu::IAreaCallBack *callback, const QString &areaId
 void VirovovuImpl::init(Virovovu::IAreaCallBack *callback, const QString &areaId, RoomImpl *room, QFrame *parent)
 {
     VLOG("init erea!!");
+    // Initialised again without an uninit: the first set-up's widget would stay in its frame and
+    // with the smart pen, bound to managers destroyed below.
+    if (m_initialised)
+        uninit();
     m_initialised = true;
     m_parentFrame = parent;
     m_displayState = NeverShown;
@@ -311,6 +325,8 @@ void VirovovuImpl::setCmdType(Virovovu::CmdType type)
     if (notInitialised("VirovovuImpl::setCmdType", __LINE__))
         return;
     VLOG("setCmdType:%d", int(type));
+    if (!hasShownPage("VirovovuImpl::setCmdType", __LINE__))
+        return;
     m_pageManager->onCmdClicked(type);
 }
 
@@ -328,6 +344,8 @@ bool VirovovuImpl::canDo(Virovovu::CmdType type)
 void VirovovuImpl::insertImage(const QString &url, bool flag)
 {
     if (notInitialised("VirovovuImpl::insertImage", __LINE__))
+        return;
+    if (!hasShownPage("VirovovuImpl::insertImage", __LINE__))
         return;
     m_pageManager->insertImage(url, flag);
 }

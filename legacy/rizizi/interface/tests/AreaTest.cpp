@@ -393,3 +393,50 @@ TEST_F(AreaTest, APictureWithoutAPathIsChosenInADialogOpenedInTheRememberedFolde
     area.insertImage(QString(), true);
     EXPECT_EQ(folder, QDir(QDir::homePath()).absolutePath());
 }
+
+// Before any page is shown there is no page for a command or a picture to go to: no page is
+// made up for them, and nothing is asked of the service for it.
+TEST_F(AreaTest, CommandsAndPicturesBeforeAnyPageIsShownMakeNoPage)
+{
+    VirovovuImpl second;
+    QFrame secondFrame;
+    second.init(nullptr, QStringLiteral("doc2"), &room, &secondFrame);
+    settle();
+    acc.clearReceived();
+    ASSERT_EQ(second.pageManager()->currentPageId(), -1);
+    for (const Virovovu::CmdType type :
+         {Virovovu::CmdDeleteSelection, Virovovu::CmdClearPage, Virovovu::CmdRedo, Virovovu::CmdUndo}) {
+        SCOPED_TRACE(int(type));
+        second.setCmdType(type);
+        EXPECT_TRUE(second.pageManager()->pages().isEmpty());
+    }
+    QTemporaryDir dir;
+    QImage picture(20, 20, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    const QString path = dir.filePath(QStringLiteral("p.png"));
+    ASSERT_TRUE(picture.save(path));
+    second.insertImage(path, false);
+    EXPECT_TRUE(second.pageManager()->pages().isEmpty());
+    settle();
+    EXPECT_TRUE(acc.received(0x80003).isEmpty());
+    second.uninit();
+}
+
+// A host that initialises an area twice gets one widget in its frame, bound to the managers in use.
+TEST_F(AreaTest, InitialisingAnInitialisedAreaAgainLeavesOneWidget)
+{
+    VirovovuImpl second;
+    QFrame secondFrame;
+    secondFrame.resize(400, 300);
+    second.init(nullptr, QStringLiteral("doc2"), &room, &secondFrame);
+    const QPointer<VirovovuArea> first = second.view();
+    second.init(nullptr, QStringLiteral("doc3"), &room, &secondFrame);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(secondFrame.findChildren<VirovovuArea *>().size(), 1);
+    EXPECT_EQ(room.findArea(QStringLiteral("doc2")), nullptr);
+    EXPECT_EQ(room.findArea(QStringLiteral("doc3")), &second);
+    second.showPage(0);
+    EXPECT_EQ(second.pageManager()->currentPageId(), 0);
+    second.uninit();
+    EXPECT_TRUE(secondFrame.findChildren<VirovovuArea *>().isEmpty());
+}

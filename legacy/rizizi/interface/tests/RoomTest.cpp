@@ -263,6 +263,7 @@ TEST_F(RoomTest, APictureTooLargeIsRefusedWithTheLegacyTextInTheRoomsLanguage)
     frame.resize(400, 300);
     VirovovuImpl area;
     area.init(nullptr, QStringLiteral("doc"), room, &frame);
+    area.showPage(0); // a picture goes to the shown page
     QFile big(home.filePath(QStringLiteral("big.png")));
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
     ASSERT_TRUE(big.resize(4 * 1024 * 1024 + 1));
