@@ -202,7 +202,7 @@ int CCorvinaApp::getLiveServer(std::wstring &address, std::uint16_t &port)
     std::wstring idc;
     if (!readText(*reply.json, "port", portText) || !readText(*reply.json, "idcList", idc))
         return -4;
-    port = std::uint16_t(std::wcstol(portText.c_str(), nullptr, 10));
+    port = std::uint16_t(decimalValue(portText));
     address = idc;
     if (address != config->liveServerAddress || port != config->liveServerPort)
         config->saveLiveServer(address, port);

@@ -149,7 +149,7 @@ int CCorvinaWnd::fetchPushServer(std::wstring &address, std::uint16_t &port)
     std::wstring portText;
     if (!readText(*reply.json, "port", portText))
         return 0;
-    port = std::uint16_t(std::wcstol(portText.c_str(), nullptr, 10));
+    port = std::uint16_t(decimalValue(portText));
     std::wstring idc;
     if (!readText(*reply.json, "idcList", idc))
         return 0;

@@ -53,7 +53,7 @@ bool courseSuccess(const Json::Value &json, const CString &url)
 void readQuality(const Json::Value &object, std::uint8_t &quality)
 {
     std::wstring text;
-    quality = readText(object, "quality", text) ? std::uint8_t(std::wcstol(text.c_str(), nullptr, 10)) : 2;
+    quality = readText(object, "quality", text) ? std::uint8_t(decimalValue(text)) : 2;
 }
 
 void readSex(const Json::Value &object, std::uint8_t &sex)

@@ -1043,6 +1043,20 @@ TEST_F(LauncherWindowTest, SearchBuyRewardsAndTheTeachersAgreement)
     EXPECT_EQ(window->fetchPushServer(address, port), 0);
     EXPECT_EQ(address, L"127.0.0.1");
     EXPECT_EQ(port, 4321);
+    // The port reads as atoi reads it, held at the int's end before its cut to 16 bits.
+    const struct
+    {
+        const char *text;
+        std::uint16_t port;
+    } ports[] = {{"8000", 8000}, {" 8001x", 8001}, {"x", 0}, {"4294975296", 0xFFFF}, {"-4294975296", 0}};
+    for (const auto &p : ports) {
+        web_.route("/ajax/live/getPushServer",
+                   LegacyWebServer::json(QByteArray(R"({"idcList":"10.9.9.9","port":")") + p.text + "\"}"));
+        EXPECT_EQ(window->fetchPushServer(address, port), 0) << p.text;
+        EXPECT_EQ(port, p.port) << p.text;
+    }
+    address = L"127.0.0.1";
+    port = 4321;
 
     // The reward agreement: "canReward" has the last word once "success" is there; a missing
     // item is logged.
