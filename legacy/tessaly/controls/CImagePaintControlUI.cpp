@@ -212,7 +212,8 @@ void CImagePaintControlUI::DoEvent(TEventUI &event)
         if (event.wParam == kFadeTimer) {
             if (m_bFade) {
                 if (m_previous.isEmpty() || !(m_fAlpha > 0)) {
-                    const bool last = m_fAlpha <= 0;
+                    // Only a used-up alpha repaints: without a previous slide there is nothing to fade away.
+                    const bool last = !m_previous.isEmpty();
                     m_bFade = false;
                     m_fAlpha = 0.3f;
                     if (m_pManager)

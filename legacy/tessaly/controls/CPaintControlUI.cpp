@@ -242,7 +242,8 @@ void CPaintControlUI::setPaintObjects(const std::vector<const PaintObject *> &ob
         std::lock_guard<std::mutex> guard(m_lock);
         std::list<PaintObject> fresh;
         for (const PaintObject *o : objects) {
-            // Other members' objects are checked before they are copied and drawn.
+            // Malformed objects from other members (unknown kinds, more points than a message
+            // holds, a text too long to measure at every paint) are logged and left out.
             if (o && isUsablePaintObject(*o))
                 fresh.push_back(*o);
         }
@@ -582,10 +583,7 @@ void CPaintControlUI::drawStroke(HDC hDC, const PaintStroke &s, const PaintPen &
     for (std::uint32_t v : s.points)
         pts.push_back(scaled(v, s, zone));
     if (m_gdiplusStatus != 0) {
-        for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
-            const RECT seg{int(pts[i].x()), int(pts[i].y()), int(pts[i + 1].x()), int(pts[i + 1].y())};
-            CRenderEngine::DrawLine(hDC, seg, pen.width, GetAdjustColor(colour), pen.style);
-        }
+        drawFallback(hDC, pts, pen, colour);
         return;
     }
     QPainter *p = painterOfDC(hDC);
@@ -626,8 +624,24 @@ void CPaintControlUI::drawStroke(HDC hDC, const PaintStroke &s, const PaintPen &
     p->restore();
 }
 
+void CPaintControlUI::drawFallback(HDC hDC, const std::vector<QPointF> &pts, const PaintPen &pen, DWORD colour)
+{
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+        const RECT seg{int(pts[i].x()), int(pts[i].y()), int(pts[i + 1].x()), int(pts[i + 1].y())};
+        CRenderEngine::DrawLine(hDC, seg, pen.width, GetAdjustColor(colour), pen.style);
+    }
+}
+
 void CPaintControlUI::drawCorners(HDC hDC, const PaintPen &pen)
 {
+    if (m_gdiplusStatus != 0) {
+        std::vector<QPointF> pts;
+        const int count = m_current.shapeKind == 4 ? 4 : 5;
+        for (int i = 0; i < count; ++i)
+            pts.emplace_back(m_corners[i].x, m_corners[i].y);
+        drawFallback(hDC, pts, pen, pen.colour);
+        return;
+    }
     QPainter *p = painterOfDC(hDC);
     if (!p)
         return;
@@ -1342,7 +1356,12 @@ void CPaintControlUI::paintObjectsIn(HDC hDC, const RECT &zone)
     const std::uint32_t own = CGlobalContext::instance()->userId();
     if (m_current.shapeKind == 1 && m_current.points.size() >= 2) {
         const PaintPen &pen = pens->freehand[own];
-        if (QPainter *p = painterOfDC(hDC)) {
+        if (m_gdiplusStatus != 0) {
+            std::vector<QPointF> pts;
+            for (std::uint32_t v : m_current.points)
+                pts.emplace_back(PaintStroke::pointX(v), PaintStroke::pointY(v));
+            drawFallback(hDC, pts, pen, pen.colour);
+        } else if (QPainter *p = painterOfDC(hDC)) {
             p->save();
             p->setRenderHint(QPainter::Antialiasing, true);
             p->setPen(QPen(argb(pen.colour), pen.width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));

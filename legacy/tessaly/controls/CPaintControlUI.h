@@ -20,6 +20,7 @@
 #include <vector>
 
 class QPainter;
+class QPointF;
 
 namespace tessaly {
 
@@ -80,6 +81,8 @@ private:
     void drawStroke(HDC hDC, const PaintStroke &stroke, const PaintPen &pen, DWORD colour, const RECT &zone);
     void drawNote(HDC hDC, const TextNote &note, DWORD highlight, const RECT &zone);
     void drawCorners(HDC hDC, const PaintPen &pen);
+    // The line drawing used while GDI+ is not there: segments through the points as given.
+    void drawFallback(HDC hDC, const std::vector<QPointF> &pts, const PaintPen &pen, DWORD colour);
     void notifyStroke(const PaintStroke &stroke);
 
     // The pens in force while the objects are drawn in order, by owner.

@@ -686,6 +686,50 @@ TEST_F(PaintControlTest, FallbackDrawingTakesThePensStyleAndTheColourAdjustment)
     surface->SetColorHSL(false);
 }
 
+// Without GDI+ the line being drawn and the shape being dragged take the same fallback as the
+// stored strokes: a dashed own pen shows dashed along the row at y = 100 while the button is held.
+TEST_F(PaintControlTest, FallbackDrawingAlsoDrawsTheLineAndTheShapeBeingDrawn)
+{
+    surface->setGdiplusFailed(true);
+    PaintPen dashed = penOf(0xFFFF0000, 1);
+    dashed.style = 1;
+    const PaintObject freehand(PaintObject::FreehandPen, 42, dashed), shapes(PaintObject::ShapePen, 42, dashed);
+    surface->setPaintObjects({&freehand, &shapes});
+    auto event = [&](int type, int x, int y) {
+        TEventUI e;
+        e.Type = type;
+        e.ptMouse = POINT{x, y};
+        surface->Event(e);
+    };
+    const struct
+    {
+        const char *what;
+        int tool;
+    } cases[] = {{"free-hand line", ToolPen}, {"rectangle", ToolShape}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        surface->setTool(c.tool);
+        surface->setShapeKind(2);
+        // A double click begins the line without the cursor-sampling timer.
+        event(c.tool == ToolPen ? UIEVENT_DBLCLICK : UIEVENT_BUTTONDOWN, 60, 100);
+        event(UIEVENT_MOUSEMOVE, 340, c.tool == ToolPen ? 100 : 200);
+        ASSERT_TRUE(surface->isDrawing());
+        const QImage shot = duitest::grab(wnd);
+        int red = 0;
+        int gaps = 0;
+        for (int x = 70; x < 330; ++x) {
+            const QColor px(shot.pixel(x, 100));
+            red += px.red() > 100 && px.green() < 60 && px.blue() < 60;
+            gaps += px.red() > 200 && px.green() > 200 && px.blue() > 200;
+        }
+        EXPECT_GT(red, 20);
+        EXPECT_GT(gaps, 20);
+        event(UIEVENT_BUTTONUP, 340, 300);
+        surface->clearPaintObjects();
+        surface->setPaintObjects({&freehand, &shapes});
+    }
+}
+
 TEST_F(PaintControlTest, AStoredStrokeWithAZeroZoneIsNotDrawnAndLoggedOncePerPoint)
 {
     const QString logPath = QString::fromStdWString(CLogger::instance().logPath());
