@@ -294,6 +294,7 @@ void CTQRoomListElementUI::PaintText(HDC hDC)
         CRenderEngine::DrawText(hDC, m_pManager, area, w.c_str(), color, 1, statusStyle);
         statusRight -= measure.right - measure.left;
     };
+    // Cleared for an offline row too: a button painted before it went offline must not take clicks.
     m_rcButton = RECT{0, 0, 0, 0};
     if (IsEnabled()) {
         if (const wchar_t *icon = roleIcon(*u)) {

@@ -22,7 +22,7 @@ public:
     ~CTQRoomListElementUI() override;
     LPCTSTR GetClass() const override { return L"TQRoomListElementUI"; }
     LPVOID GetInterface(LPCTSTR name) override;
-    UINT GetControlFlags() const override { return IsEnabled() ? 2 : 0; }
+    UINT GetControlFlags() const override { return IsEnabled() ? DuiLib::UIFLAG_SETCURSOR : 0; }
     bool Activate() override;
     void SetVisible(bool visible = true) override;
     void SetEnabled(bool enabled = true) override;

@@ -130,14 +130,16 @@ void CTQRoomListUI::sendCounts(bool withSpeakers)
 bool CTQRoomListUI::Add(CControlUI *control)
 {
     CTQRoomListElementUI *row = asRow(control);
-    if (!row)
+    const int index = GetCount();
+    // The kit's own Add and Remove call the virtual AddAt and Remove: the base steps are named
+    // directly so that a row is counted once. Counted only once appended, so that a row the
+    // container refuses (one already listed) leaves the counts and its index as they were.
+    if (!row || !CContainerUI::AddAt(control, index))
         return false;
     row->setOwner(this);
-    row->setIndex(GetCount());
+    row->setIndex(index);
     countIn(row);
-    // The kit's own Add and Remove call the virtual AddAt and Remove: the base steps are named
-    // directly so that a row is counted once.
-    return CContainerUI::AddAt(control, GetCount());
+    return true;
 }
 
 bool CTQRoomListUI::AddAt(CControlUI *control, int index)
@@ -218,11 +220,8 @@ bool CTQRoomListUI::addUser(const UserInfo &user)
     auto *row = new CTQRoomListElementUI(&user);
     const int role = user.role;
     bool placed = false;
-    bool tried = false;
-    if (isPinnedRole(role)) {
+    if (isPinnedRole(role))
         placed = AddAt(row, 0);
-        tried = true;
-    }
     if (!placed) {
         if (role == 3 || role == 128) {
             if (GetCount() == 0) {
@@ -238,8 +237,6 @@ bool CTQRoomListUI::addUser(const UserInfo &user)
                     break;
             }
             placed = AddAt(row, i);
-        } else if (role == 4 && tried) {
-            placed = false;
         } else if (!isStudentRole(role)) {
             placed = false;
         } else if (role == 130 || role == 131 || isLinkedRole(role)) {
@@ -470,7 +467,8 @@ bool CTQRoomListUI::selectItem(int index, bool takeFocus)
         m_iCurSel = -1;
         return false;
     }
-    // Into view: by the row's top when it is above the view, by its bottom when below.
+    // Into view: by the row's top when it is above the view, by its bottom when below. The kit's
+    // containers have no horizontal scroll bar, so none takes height off the view.
     RECT view = GetPos();
     view.left += m_rcInset.left;
     view.top += m_rcInset.top;

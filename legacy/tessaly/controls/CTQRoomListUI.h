@@ -2,6 +2,8 @@
 // The member list: one row per member, placed by role (teachers and pinned members on top, then
 // assistants, speakers, raised hands, students; administrators hidden), with counts, search, the
 // microphone requests and the member menu's commands sent as notifications to its window.
+// Scrolling is the container's own: it moves the rows when the bar moved and sends no notification
+// (the kit's containers have no horizontal bar).
 #include "controls/CTQRoomListElementUI.h"
 
 #include "duilib/UIContainer.h"

@@ -154,6 +154,25 @@ TEST_F(RoomListTest, DuplicatesAndUnknownRolesAreRefusedAndAdministratorsHidden)
     EXPECT_EQ(counts[1].lParam, 1); // one speaker
 }
 
+// A row handed to the container again is refused and leaves every count and index as it was.
+TEST_F(RoomListTest, ARowAddedAgainChangesNoCount)
+{
+    for (const UserInfo &u : {member(1, 131, "speaker"), member(2, 1, "student"), member(9, 250, "admin")})
+        ASSERT_TRUE(list->addUser(u));
+    CTQRoomListElementUI *speaker = list->rowAt(0);
+    CTQRoomListElementUI *admin = list->rowAt(2);
+    EXPECT_FALSE(list->Add(speaker));
+    EXPECT_FALSE(list->Add(admin));
+    EXPECT_EQ(list->GetCount(), 3);
+    EXPECT_EQ(list->speakerCount(), 1);
+    EXPECT_EQ(list->hiddenCount(), 1);
+    EXPECT_EQ(speaker->index(), 0);
+    EXPECT_EQ(admin->index(), 2);
+    ASSERT_TRUE(list->removeUser(member(1, 131, "speaker")));
+    EXPECT_EQ(list->speakerCount(), 0);
+    EXPECT_FALSE(list->findUser(1));
+}
+
 // The page of the list hidden (the chat tab shown): its rows are still members to count.
 TEST_F(RoomListTest, RowsAddedWhileThePageIsHiddenAreCounted)
 {
