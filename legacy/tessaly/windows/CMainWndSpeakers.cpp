@@ -84,8 +84,9 @@ void CMainWnd::applyRoleChange(const RoleChangeRecord &record)
         startSpeech(named, true);
         break;
     case RoleChange::Unexpected:
+        // The device is the first state byte; the second only tells whether he is online.
         CLogger::instance().logf(L"Error :  impossible- role = %d, old role = %d, devtype = %d", newRole, oldRole,
-                                 listed ? int(listed->state2) : 0);
+                                 listed ? int(listed->state1) : 0);
         startSpeech(named, false);
         break;
     case RoleChange::VideoOn:

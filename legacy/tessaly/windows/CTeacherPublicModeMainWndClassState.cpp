@@ -166,8 +166,9 @@ void CTeacherPublicModeMainWnd::onChangeRole(const RoleChangeRecord &record)
         }
         break;
     case RoleChange::Unexpected:
+        // The device is the first state byte; the second only tells whether he is online.
         CLogger::instance().logf(L"Error :  impossible- role = %d, old role = %d, devtype = %d", int(user.role), oldRole,
-                                 int(user.state2));
+                                 int(user.state1));
         [[fallthrough]];
     case RoleChange::Linked:
         if (user.role == 133) {

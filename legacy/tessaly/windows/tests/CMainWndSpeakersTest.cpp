@@ -415,6 +415,18 @@ TEST_F(CMainWndSpeakersTest, ASecondSharerEndsTheFirstAndOnlyTheShownSharerFills
     EXPECT_TRUE(documentsShown());
 }
 
+// A floor taken without being given is logged with the device he joined from (the first state
+// byte), not with his online byte; he still goes on stage.
+TEST_F(CMainWndSpeakersTest, AnUngrantedSpeechIsLoggedWithTheMembersDevice)
+{
+    join(1001, 3, 1);
+    roleChange(Invented, 132, Invented, 5);
+    ASSERT_TRUE(waitFor([&] { return newLog().contains("impossible- role = 132"); })) << newLog().toStdString();
+    EXPECT_TRUE(newLog().contains("Error :  impossible- role = 132, old role = 1, devtype = 5"))
+        << newLog().toStdString();
+    EXPECT_EQ(stage(), (std::vector<std::uint32_t>{Invented}));
+}
+
 TEST_F(CMainWndSpeakersTest, AnEnlargedSpeakerWhoTurnsToSoundOnlyLeavesTheFloatingWindowWithATip)
 {
     join(1001, 3, 2);

@@ -408,7 +408,8 @@ protected:
 };
 
 // A role change payload as clients send it (no names).
-inline QString rolePayload(std::uint32_t userId, int role)
+// `device` is the first state byte: the kind of client he joined from.
+inline QString rolePayload(std::uint32_t userId, int role, int device = 1)
 {
     QByteArray b(9, '\0');
     for (int i = 0; i < 4; ++i)
@@ -416,7 +417,7 @@ inline QString rolePayload(std::uint32_t userId, int role)
     b[4] = 21;
     b[6] = char(role);
     b[7] = 1;
-    b[8] = 1;
+    b[8] = char(device);
     return QString::fromLatin1(b.toHex());
 }
 
@@ -453,10 +454,10 @@ protected:
     }
     void script(const QJsonObject &action) { ASSERT_TRUE(server_.control(action).value("ok").toBool()); }
     // A role change as the server delivers it from the sender (0: the server itself).
-    void roleChange(std::uint32_t userId, int role, std::uint32_t sender = 0)
+    void roleChange(std::uint32_t userId, int role, std::uint32_t sender = 0, int device = 1)
     {
         script({{"action", "send"}, {"user", int(self_)}, {"type", 810}, {"sender", int(sender)},
-                {"payload", rolePayload(userId, role)}});
+                {"payload", rolePayload(userId, role, device)}});
     }
     // The roles this client sent for the user, in order.
     std::vector<int> sentRoles(std::uint32_t userId)

@@ -360,6 +360,17 @@ TEST_F(TeacherPublicModeRolesTest, TheMonitorAndTheSpeakerComboFollowTheSpeeches
     EXPECT_TRUE(combo->IsEnabled());
 }
 
+// A floor taken without being given is logged with the device he joined from (the first state
+// byte), not with his online byte; he still goes on stage.
+TEST_F(TeacherPublicModeRolesTest, AnUngrantedSpeechIsLoggedWithTheMembersDevice)
+{
+    enter(3, 2, 1);
+    roleChange(Invented, 2, Invented, 5);
+    ASSERT_TRUE(waitFor([&] { return teacher_.speakers().contains(Invented); })) << newLog().toStdString();
+    EXPECT_TRUE(newLog().contains("Error :  impossible- role = 2, old role = 1, devtype = 5"))
+        << newLog().toStdString();
+}
+
 // Given the floor from his member row, a member is on the stage and the monitor is shown at once,
 // before the server relays his role; his new role goes to the server.
 TEST_F(TeacherPublicModeRolesTest, GivingTheFloorShowsTheMonitorAndSendsTheRole)
