@@ -59,7 +59,12 @@ struct CTeacherPublicModeMainWndTable
 CTeacherPublicModeMainWnd::CTeacherPublicModeMainWnd() : MainWndBase(L"CTeacherPublicModeMainWnd", 0x2100)
 {
     m_classTime = 86400;
-    // The live state starts zeroed, as the shared state starts; the join reply's record replaces it.
+    // Nothing on the air until the join reply's record replaces it: the document and the whiteboard
+    // in position 1, the camera beside the documents in position 2.
+    m_liveState[livestate::DocumentByte] = 1;
+    m_liveState[livestate::WhiteboardByte] = 1;
+    m_liveState[livestate::Camera] = 1;
+    m_liveState[livestate::CameraByte] = 2;
     m_nMicVolume = 80;
     m_nSpeakerVolume = 80;
 }

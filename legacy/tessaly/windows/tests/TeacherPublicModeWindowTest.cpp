@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -179,6 +180,20 @@ TEST_F(TeacherPublicModeWindowTest, EnteringOutsideTheClassMarksTheCameraOnlyWhe
     ASSERT_TRUE(mainwndtest::waitFor([&] { return (window_->flags() & MainWndBase::MediaResultSeen) != 0; }));
     EXPECT_FALSE(window_->liveState()[0] & 0x08);
     EXPECT_LT(window_->liveState()[16], 64);
+}
+
+// Before any record of the room arrives nothing is on the air: the document and the whiteboard
+// would come in position 1, the camera beside the documents in position 2.
+TEST(TeacherPublicModeLiveState, BeforeTheRoomsRecordNothingIsLiveAndEachPartHasItsPlace)
+{
+    mainwndtest::useSkinsAndFreshMedia();
+    const CTeacherPublicModeMainWnd window;
+    std::array<std::uint8_t, 17> expected{};
+    expected[11] = 1; // document: position 1, not live
+    expected[14] = 1; // whiteboard: position 1, not live
+    expected[15] = 1; // camera kind
+    expected[16] = 2; // camera: position 2, not live
+    EXPECT_EQ(window.liveState(), expected);
 }
 
 // A camera he had on the air before a class that no longer runs comes back off the air, in its
