@@ -242,6 +242,10 @@ void MainWndBase::classOver(bool showTip, bool tellClass)
     if (auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList")))
         list->RemoveAll();
     m_protocol->stop();
+    // These ticks only send on the client just stopped, or start it again: left running they would
+    // log a failed send every period over the class-end cover, or rejoin a finished class.
+    for (UINT_PTR id : {RelinkTimer, RejoinTimer, MemberQueryTimer, NotationQueryTimer, FileQueryTimer, KeepAliveTimer})
+        stopTimer(id);
     onClassOver();
     if (DuiLib::CControlUI *cover = control(L"CoverClassEnd"); cover && control(L"DocTabWndContainer")) {
         placeClassEndCover();

@@ -156,6 +156,20 @@ TEST_F(CMainWndClassEndTest, AStudentsClassEndTellsTheClassNothing)
     EXPECT_TRUE(sent(839).isEmpty());
 }
 
+TEST_F(CMainWndClassEndTest, TheClassEndLeavesNoTimerThatSendsOnTheStoppedLink)
+{
+    join(1001, 3, 2, 1);
+    const HWND hwnd = window_->GetHWND();
+    // A relink and a rejoin pending when the class ends.
+    ::SetTimer(hwnd, CMainWnd::RelinkTimer, 5000, nullptr);
+    ::SetTimer(hwnd, CMainWnd::RejoinTimer, 100, nullptr);
+    endTheCountDown();
+    ASSERT_TRUE(window_->flags() & CMainWnd::ClassOverFlag);
+    for (UINT_PTR id : {CMainWnd::RelinkTimer, CMainWnd::RejoinTimer, CMainWnd::MemberQueryTimer,
+                        CMainWnd::NotationQueryTimer, CMainWnd::FileQueryTimer, CMainWnd::KeepAliveTimer})
+        EXPECT_FALSE(::KillTimer(hwnd, id)) << id;
+}
+
 TEST_F(CMainWndClassEndTest, TheMemberMenuGivesTheFloorAndMakesAPresenter)
 {
     join(1001, 3, 2, 2);
