@@ -255,13 +255,6 @@ bool CMainWnd::showRecordFolderTip()
     return true;
 }
 
-bool CMainWnd::onTimer(UINT_PTR id)
-{
-    switch (id) {
-    default: return MainWndBase::onTimer(id);
-    }
-}
-
 void CMainWnd::onMembersChanged(const UserInfo *arrived, const UserInfo *left, const std::vector<UserInfo> *reply)
 {
     updateGiftCheck(arrived, left);

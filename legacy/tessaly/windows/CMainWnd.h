@@ -71,7 +71,6 @@ protected:
     int autoAnswer() const override { return m_speakMode; }
     void registerMediaEvents() override;
     bool onClick(DuiLib::TNotifyUI &msg) override;
-    bool onTimer(UINT_PTR id) override;
     void onMembersChanged(const UserInfo *arrived, const UserInfo *left, const std::vector<UserInfo> *reply) override;
     void applyOwnRoleChange(const RoleChangeRecord &record) override { applyRoleChange(record); }
     void onListedUserCame(const PresenceRecord &record, const UserInfo &listed) override;
