@@ -8,11 +8,12 @@
 #include "common/CLogger.h"
 #include "controls/CTQRoomListUI.h"
 #include "media/TRTCCloudCore.h"
+#include "media/TRTCLivePlayer.h"
 #include "protocol/CProtocolMgr.h"
 
 #include "duilib/UICommonControls.h"
 
-#include <cstdio>
+#include <string>
 
 namespace tessaly {
 
@@ -149,13 +150,12 @@ void MainWndBase::demoteActiveSpeakers()
 void MainWndBase::startPublishing()
 {
     CGlobalContext *context = CGlobalContext::instance();
-    char streamId[50] = {};
-    std::snprintf(streamId, sizeof streamId, "%d_%lu_%lu_%s", int(context->trtcAppId()),
-                  static_cast<unsigned long>(context->roomInfo().roomId), static_cast<unsigned long>(context->userId()),
-                  "main");
+    // The viewers' player plays this very stream id.
+    const std::string streamId =
+        TRTCLivePlayer::streamId(context->trtcAppId(), context->roomInfo().roomId, context->userId());
     if (trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud())
-        cloud->startPublishing(streamId, TRTCVideoStreamTypeBig);
-    CLogger::instance().logf(L"info: start publish url = %S", streamId);
+        cloud->startPublishing(streamId.c_str(), TRTCVideoStreamTypeBig);
+    CLogger::instance().logf(L"info: start publish url = %S", streamId.c_str());
 }
 
 void MainWndBase::stopCameraAndShare(bool announce)
