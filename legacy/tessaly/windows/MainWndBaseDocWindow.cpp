@@ -168,6 +168,7 @@ void MainWndBase::showLiveDocument(std::uint64_t fileId, std::uint16_t page)
 void MainWndBase::showLiveWhiteboard(std::uint16_t page)
 {
     CTabWnd *tabs = tabWindow();
+    // Whiteboard pages count from 1: a page 0 from the room names no tab to make or show.
     if (!tabs || !page)
         return;
     CGlobalContext *context = CGlobalContext::instance();
