@@ -235,6 +235,9 @@ int CTabWnd::addDocTab(const QString &kindName, bool selected, const QString &na
 
 bool CTabWnd::addWhiteboardTab(std::uint16_t index, bool enabled)
 {
+    // Without a strip nothing is added, so the counter stays where it was.
+    if (!tabBar())
+        return false;
     for (int i = 0; i < tabCount(); ++i) {
         const TabData d = TabData::parse(tabAt(i)->GetUserData().toQString());
         if (d.type == QLatin1String("whiteboard") && d.index == index)
@@ -252,6 +255,8 @@ bool CTabWnd::addWhiteboardTab(std::uint16_t index, bool enabled)
 
 bool CTabWnd::addPptTab(std::uint64_t documentId, std::uint32_t cookie, const QString &name)
 {
+    if (!tabBar())
+        return false;
     for (int i = 0; i < tabCount(); ++i) {
         const QString data = tabAt(i)->GetUserData().toQString();
         if (data.startsWith(QLatin1String("type=ppt;")) && TabData::parse(data).index == documentId)

@@ -78,6 +78,17 @@ protected:
     }
 };
 
+// A tab window whose skin has no tab strip.
+class StriplessTabWnd : public CTabWnd
+{
+public:
+    using CTabWnd::CTabWnd;
+
+protected:
+    CDuiString GetSkinFolder() override { return CDuiString(); }
+    CDuiString GetSkinFile() override { return CDuiString(L"<Window size=\"500,400\"><VerticalLayout/></Window>"); }
+};
+
 class TabWndTest : public ::testing::Test
 {
 protected:
@@ -550,6 +561,20 @@ TEST_F(TabWndTest, ToolLayoutsShowTheirBars)
     EXPECT_FALSE(tab_->setToolLayout(5));
     tab_->setToolLayout(2);
     EXPECT_EQ(board()->tool(), ToolMouse);
+}
+
+TEST_F(TabWndTest, WithoutATabStripNoTabIsAddedAndEveryAddSaysSo)
+{
+    auto *bare = new StriplessTabWnd(&teacher_.protocol, store_.get());
+    ASSERT_NE(bare->Create(owner_, L"Stripless", UI_WNDSTYLE_CHILD, 0, 0, 0, 500, 400), 0u);
+    EXPECT_EQ(bare->addDocTab("whiteboard", false, QString(), QString(), true), 0);
+    EXPECT_FALSE(bare->addWhiteboardTab(3, true));
+    EXPECT_FALSE(bare->addPptTab(7, 1, "lesson.tql"));
+    EXPECT_EQ(bare->imageTabCount(), 0);
+    EXPECT_EQ(bare->tabCount(), 0);
+    EXPECT_FALSE(bare->selectDocTab("whiteboard", 0, 3));
+    ::DestroyWindow(*bare);
+    delete bare;
 }
 
 TEST_F(TabWndTest, AWhiteboardClosedElsewhereTakesItsTabAndLeavesTheDocumentOfTheSameNumber)
