@@ -102,7 +102,10 @@ CControlUI *CTabWnd::CreateControl(LPCTSTR pstrClass)
 CContainerUI *CTabWnd::tabBar() const
 {
     CControlUI *c = const_cast<CPaintManagerUI &>(m_PaintManager).FindControl(L"TabBar");
-    return c ? static_cast<CContainerUI *>(c->GetInterface(L"Container")) : nullptr;
+    auto *bar = c ? static_cast<CContainerUI *>(c->GetInterface(L"Container")) : nullptr;
+    // Tabs go before the strip's last item: a strip without one has no place for them, and a tab
+    // made for it would be owned by nothing.
+    return bar && bar->GetCount() > 0 ? bar : nullptr;
 }
 
 CPaintControlUI *CTabWnd::whiteboard() const

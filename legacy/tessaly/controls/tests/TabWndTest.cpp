@@ -78,15 +78,22 @@ protected:
     }
 };
 
-// A tab window whose skin has no tab strip.
-class StriplessTabWnd : public CTabWnd
+// A tab window on a skin of its own.
+class SkinnedTabWnd : public CTabWnd
 {
 public:
-    using CTabWnd::CTabWnd;
+    SkinnedTabWnd(CProtocolMgr *protocol, IDBMgr *store, const wchar_t *skin)
+        : CTabWnd(protocol, store)
+        , m_skin(skin)
+    {
+    }
 
 protected:
     CDuiString GetSkinFolder() override { return CDuiString(); }
-    CDuiString GetSkinFile() override { return CDuiString(L"<Window size=\"500,400\"><VerticalLayout/></Window>"); }
+    CDuiString GetSkinFile() override { return CDuiString(m_skin); }
+
+private:
+    const wchar_t *m_skin;
 };
 
 class TabWndTest : public ::testing::Test
@@ -563,18 +570,31 @@ TEST_F(TabWndTest, ToolLayoutsShowTheirBars)
     EXPECT_EQ(board()->tool(), ToolMouse);
 }
 
-TEST_F(TabWndTest, WithoutATabStripNoTabIsAddedAndEveryAddSaysSo)
+TEST_F(TabWndTest, WithoutAPlaceInATabStripNoTabIsAddedAndEveryAddSaysSo)
 {
-    auto *bare = new StriplessTabWnd(&teacher_.protocol, store_.get());
-    ASSERT_NE(bare->Create(owner_, L"Stripless", UI_WNDSTYLE_CHILD, 0, 0, 0, 500, 400), 0u);
-    EXPECT_EQ(bare->addDocTab("whiteboard", false, QString(), QString(), true), 0);
-    EXPECT_FALSE(bare->addWhiteboardTab(3, true));
-    EXPECT_FALSE(bare->addPptTab(7, 1, "lesson.tql"));
-    EXPECT_EQ(bare->imageTabCount(), 0);
-    EXPECT_EQ(bare->tabCount(), 0);
-    EXPECT_FALSE(bare->selectDocTab("whiteboard", 0, 3));
-    ::DestroyWindow(*bare);
-    delete bare;
+    const struct
+    {
+        const char *what;
+        const wchar_t *skin;
+    } cases[] = {
+        {"no strip", L"<Window size=\"500,400\"><VerticalLayout/></Window>"},
+        {"a strip without its last item",
+         L"<Window size=\"500,400\"><VerticalLayout><TQDocTabHorLayout name=\"TabBar\"/></VerticalLayout></Window>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto *bare = new SkinnedTabWnd(&teacher_.protocol, store_.get(), c.skin);
+        ASSERT_NE(bare->Create(owner_, L"Stripless", UI_WNDSTYLE_CHILD, 0, 0, 0, 500, 400), 0u);
+        EXPECT_EQ(bare->addDocTab("whiteboard", false, QString(), QString(), true), 0);
+        EXPECT_EQ(bare->addDocTab("image", false, QString(), QString(), true), 0);
+        EXPECT_FALSE(bare->addWhiteboardTab(3, true));
+        EXPECT_FALSE(bare->addPptTab(7, 1, "lesson.tql"));
+        EXPECT_EQ(bare->imageTabCount(), 0);
+        EXPECT_EQ(bare->tabCount(), 0);
+        EXPECT_FALSE(bare->selectDocTab("whiteboard", 0, 3));
+        ::DestroyWindow(*bare);
+        delete bare;
+    }
 }
 
 TEST_F(TabWndTest, AWhiteboardClosedElsewhereTakesItsTabAndLeavesTheDocumentOfTheSameNumber)
