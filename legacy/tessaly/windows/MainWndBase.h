@@ -276,7 +276,8 @@ protected:
     // or sign-in set-up that posted it.
     void onPollButton(WPARAM, LPARAM lParam);
     void onSigninButton(WPARAM, LPARAM lParam);
-    // Quiet unless told: the room's quiz and sign-in messages only set the button's state.
+    // Quiet unless told: the box's own handler would post a stop of the own set-up, and that stop
+    // enables the box again, undoing the disabled state a room's quiz or sign-in message leaves.
     void setStartButton(const wchar_t *name, bool checked, bool enabled, bool notify = false);
     void onQuit(WPARAM, LPARAM);
 
