@@ -157,9 +157,10 @@ void CTeacherPublicModeMainWnd::onDuplicateLogin(WPARAM wParam, LPARAM lParam)
 
 void CTeacherPublicModeMainWnd::quitClassroom(int reason)
 {
+    if (!::IsWindow(m_hWnd))
+        return;
     CLogger::instance().logf(L"Infor : quit classroom (%d)", reason);
-    // Outside the media room no exit event (1026) would come to close the window: it closes now.
-    if (m_leaving || !(m_flags & InMediaRoom)) {
+    if (m_leaving) {
         ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
         return;
     }
@@ -174,7 +175,10 @@ void CTeacherPublicModeMainWnd::quitClassroom(int reason)
     if (optionSelected(L"StartSigninCheck"))
         ::SendMessageW(m_hWnd, WM_USER_SIGNIN_CANCEL, 1, 0);
     TRTCCloudCore *core = TRTCCloudCore::instance();
-    if (trtc::ITRTCCloud *cloud = core->cloud()) {
+    // Outside the media room no exit event (1026) would come to close the window: it closes now,
+    // once a running quiz or sign-in has been stopped above.
+    trtc::ITRTCCloud *cloud = (m_flags & InMediaRoom) ? core->cloud() : nullptr;
+    if (cloud) {
         if (CGlobalContext::instance()->roomInfo().publishMode
             && MainWndMembers::isTeacherRole(CGlobalContext::instance()->userRole()))
             cloud->stopPublishing();

@@ -38,7 +38,8 @@ protected:
     LRESULT OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
 
     // The exit routine: leaves the media room, whose exit event closes the window; at once when
-    // the window is leaving already or never entered the room.
+    // the window is leaving already (nothing else done) or never entered the room (its quiz,
+    // sign-in and own windows ended first).
     void quitClassroom(int reason) override;
     void onFirstJoin(const JoinReply &reply) override;
     void onRejoined() override;

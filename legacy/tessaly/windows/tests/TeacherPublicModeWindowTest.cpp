@@ -10,7 +10,9 @@
 #include "app/CGlobalContext.h"
 #include "controls/CTabWnd.h"
 #include "controls/CWinContainerUI.h"
+#include "dialogs/CAnswerOptionWnd.h"
 #include "dialogs/CLiveAVWnd.h"
+#include "dialogs/CSigninWnd.h"
 #include "dialogs/CVideoStreamWnd.h"
 #include "media/RecorderPreview.h"
 #include "media/TRTCCloudCore.h"
@@ -29,6 +31,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 
 using namespace tessaly;
@@ -272,6 +275,46 @@ TEST_F(TeacherPublicModeWindowTest, TheQuitClosesTheWindowsOwnVideoWindowsBefore
     EXPECT_EQ(window_->floatVideoWindow(), nullptr);
     EXPECT_TRUE(mainwndtest::journalHas("exitRoom"));
     EXPECT_TRUE(mainwndtest::waitFor([&] { return !::IsWindow(window_->GetHWND()); })) << "the exit event closes it";
+}
+
+// Closed before the media room was ever entered, the window still ends the quiz or sign-in its
+// teacher had open before it goes.
+TEST_F(TeacherPublicModeWindowTest, AQuitOutsideTheMediaRoomStillEndsTheOpenQuizOrSignIn)
+{
+    struct Case
+    {
+        const wchar_t *box;
+        std::function<DuiLib::CWindowWnd *(CProtocolMgr *)> make;
+        void (CGlobalContext::*store)(HWND);
+        HWND (CGlobalContext::*stored)() const;
+    };
+    const Case cases[] = {
+        {L"StartPollCheck", [](CProtocolMgr *p) { return new CAnswerOptionWnd(p, CAnswerOptionWnd::SetUp); },
+         &CGlobalContext::setPollWnd, &CGlobalContext::pollWnd},
+        {L"StartSigninCheck", [](CProtocolMgr *p) { return new CSigninWnd(p, 0); }, &CGlobalContext::setReplySigninWnd,
+         &CGlobalContext::replySigninWnd},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromWCharArray(c.box).toStdString());
+        if (!window_) {
+            ASSERT_TRUE(mainwndtest::answerWebLocally(web_));
+            ASSERT_NO_FATAL_FAILURE(mainwndtest::openTeacherWindow(window_));
+        }
+        ASSERT_EQ(window_->flags() & MainWndBase::InMediaRoom, 0);
+        CGlobalContext *context = CGlobalContext::instance();
+        check(c.box)->Selected(true, false);
+        DuiLib::CWindowWnd *dialog = c.make(&window_->protocol());
+        ASSERT_TRUE(dialog->Create(window_->GetHWND(), L"OpenDialog", 0x96C80000, 0));
+        const HWND open = dialog->GetHWND();
+        (context->*c.store)(open);
+
+        click(L"closebtn");
+        EXPECT_FALSE(check(c.box)->IsSelected());
+        EXPECT_FALSE(::IsWindow(open));
+        EXPECT_EQ((context->*c.stored)(), HWND(0));
+        EXPECT_TRUE(mainwndtest::waitFor([&] { return !::IsWindow(window_->GetHWND()); })) << "closed at once";
+        mainwndtest::closeWindow(window_);
+    }
 }
 
 // The strip: the shared screen's own view and a tip over the documents go with the normal layout
