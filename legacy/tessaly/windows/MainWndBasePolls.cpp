@@ -173,6 +173,7 @@ void MainWndBase::onPollResult(WPARAM wParam, LPARAM lParam)
 {
     CGlobalContext *context = CGlobalContext::instance();
     setStartButton(L"StartPollCheck", false, false);
+    // Closed even without a stored quiz: with its box off and disabled nothing could end it.
     closeWindow(context->pollWnd());
     context->setPollWnd(0);
     const auto *results = reinterpret_cast<const PollResultRecord *>(lParam);
