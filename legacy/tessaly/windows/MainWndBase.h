@@ -186,7 +186,7 @@ protected:
     // `windowName` names the window in log lines; `flags` is the initial m_flags.
     MainWndBase(const wchar_t *windowName, std::uint16_t flags);
 
-    DuiLib::CDuiString GetSkinFolder() override { return DuiLib::CDuiString(L"Skin/"); }
+    DuiLib::CDuiString GetSkinFolder() override { return DuiLib::CDuiString(L"Skin\\"); }
     void InitWindow() override;
     DuiLib::CControlUI *CreateControl(LPCTSTR pstrClass) override;
     void Notify(DuiLib::TNotifyUI &msg) override;
