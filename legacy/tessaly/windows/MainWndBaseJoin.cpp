@@ -79,6 +79,9 @@ void MainWndBase::relink()
 void MainWndBase::rejoin()
 {
     stopTimer(RejoinTimer);
+    // A relink that linked has sent its own join: rejoining would drop that link and its reply.
+    if (m_protocol->isLinked())
+        return;
     // The protocol client lives as long as the window, so there is no rejoin without one to log.
     if (!m_protocol->rejoinRoom())
         startTimer(RejoinTimer, 100);

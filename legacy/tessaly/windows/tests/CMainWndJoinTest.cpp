@@ -17,6 +17,7 @@
 #include "mfc/Bstr.h"
 #include "duilib/testing/SkinHarness.h"
 #include "win/WinUser.h"
+#include "win32/msg/Timers.h"
 #include "win32/msg/WindowState.h"
 
 #include "LegacyClassroomServer.h"
@@ -139,6 +140,38 @@ TEST_F(CMainWndJoinTest, JoinsListsMembersAndRejoinsAfterADroppedLink)
     EXPECT_TRUE(newLog().contains("Error : offline from regserver. Reconnecting..."));
     EXPECT_FALSE(window_->flags() & CMainWnd::OfflineFlag);
     EXPECT_EQ(newLog().count("Infor : JoinRoomResult, roomstate"), 1) << "a rejoin is no first join";
+}
+
+TEST_F(CMainWndJoinTest, ARelinkThatLinkedWhileOfflineIsNotDroppedByTheRejoinTick)
+{
+    // The window's timers fire only when the test moves this clock.
+    win32::ManualTickClock clock;
+    script({{"action", "join"}, {"classTime", 1800}, {"role", 1}, {"roomState", 2}});
+    ASSERT_TRUE(start(1006, 1));
+    ASSERT_TRUE(waitFor([&] { return joined(); }));
+    const auto joins = [&] {
+        int count = 0;
+        for (const QJsonValue &e : server_.state().value("events").toArray())
+            count += e.toObject().value("type").toInt() == 803 && e.toObject().value("user").toInt() == 1006;
+        return count;
+    };
+    const int before = joins();
+
+    // Offline with the rejoin pending, then a failed link arms the relink as well.
+    script({{"action", "drop"}, {"user", 1006}});
+    ASSERT_TRUE(waitFor([&] { return window_->flags() & CMainWnd::OfflineFlag; }));
+    ::SendMessageW(window_->GetHWND(), WM_USER_LINK_RESULT, 0, LPARAM(-1));
+    // The relink's tick links anew and sends its join before the pending rejoin's tick comes.
+    ::SendMessageW(window_->GetHWND(), WM_TIMER, CMainWnd::RelinkTimer, 0);
+    ASSERT_TRUE(window_->protocol().isLinked());
+    clock.advance(100);
+    EXPECT_TRUE(window_->protocol().isLinked());
+
+    ASSERT_TRUE(waitFor([&] { return newLog().contains("Infor : Reconnection reg_server successfully!"); }))
+        << newLog().toStdString();
+    EXPECT_FALSE(window_->flags() & CMainWnd::OfflineFlag);
+    EXPECT_EQ(joins(), before + 1) << "the relink's join alone, not a rejoin's second one";
+    EXPECT_FALSE(::KillTimer(window_->GetHWND(), CMainWnd::RelinkTimer)) << "the reconnection ends the relink";
 }
 
 TEST_F(CMainWndJoinTest, ARefusedFirstJoinShowsItsTextInTheLoginWindowAndTheClientStays)
