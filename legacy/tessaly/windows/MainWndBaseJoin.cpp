@@ -73,6 +73,10 @@ void MainWndBase::startProtocol(bool openStore)
 
 void MainWndBase::relink()
 {
+    // A link that is up has sent its join (a rejoin's, or an earlier relink's): restarting the
+    // protocol client would drop it with the reply on its way. A lost link closes it first.
+    if (m_protocol->isLinked())
+        return;
     startProtocol(false);
 }
 

@@ -142,36 +142,51 @@ TEST_F(CMainWndJoinTest, JoinsListsMembersAndRejoinsAfterADroppedLink)
     EXPECT_EQ(newLog().count("Infor : JoinRoomResult, roomstate"), 1) << "a rejoin is no first join";
 }
 
-TEST_F(CMainWndJoinTest, ARelinkThatLinkedWhileOfflineIsNotDroppedByTheRejoinTick)
+TEST_F(CMainWndJoinTest, WhileOfflineTheRelinkAndTheRejoinNeverDropALinkTheOtherMade)
 {
-    // The window's timers fire only when the test moves this clock.
-    win32::ManualTickClock clock;
-    script({{"action", "join"}, {"classTime", 1800}, {"role", 1}, {"roomState", 2}});
-    ASSERT_TRUE(start(1006, 1));
-    ASSERT_TRUE(waitFor([&] { return joined(); }));
-    const auto joins = [&] {
-        int count = 0;
-        for (const QJsonValue &e : server_.state().value("events").toArray())
-            count += e.toObject().value("type").toInt() == 803 && e.toObject().value("user").toInt() == 1006;
-        return count;
+    // Offline with the rejoin pending, then a failed link arms the relink as well; whichever
+    // tick links first, the other finds its link up and leaves it with its join on its way.
+    struct Case
+    {
+        const char *first;
+        UINT_PTR firstTimer;
+        std::uint32_t user;
     };
-    const int before = joins();
+    const Case cases[] = {{"relink", CMainWnd::RelinkTimer, 1006}, {"rejoin", CMainWnd::RejoinTimer, 1007}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.first);
+        // The window's timers fire only when the test sends them.
+        win32::ManualTickClock clock;
+        script({{"action", "join"}, {"classTime", 1800}, {"role", 1}, {"roomState", 2}});
+        ASSERT_TRUE(start(c.user, 1));
+        ASSERT_TRUE(waitFor([&] { return joined(); }));
+        const auto joins = [&] {
+            int count = 0;
+            for (const QJsonValue &e : server_.state().value("events").toArray())
+                count += e.toObject().value("type").toInt() == 803 && e.toObject().value("user").toInt() == int(c.user);
+            return count;
+        };
+        const int before = joins();
+        logStart_ = logText().size();
 
-    // Offline with the rejoin pending, then a failed link arms the relink as well.
-    script({{"action", "drop"}, {"user", 1006}});
-    ASSERT_TRUE(waitFor([&] { return window_->flags() & CMainWnd::OfflineFlag; }));
-    ::SendMessageW(window_->GetHWND(), WM_USER_LINK_RESULT, 0, LPARAM(-1));
-    // The relink's tick links anew and sends its join before the pending rejoin's tick comes.
-    ::SendMessageW(window_->GetHWND(), WM_TIMER, CMainWnd::RelinkTimer, 0);
-    ASSERT_TRUE(window_->protocol().isLinked());
-    clock.advance(100);
-    EXPECT_TRUE(window_->protocol().isLinked());
+        script({{"action", "drop"}, {"user", int(c.user)}});
+        ASSERT_TRUE(waitFor([&] { return window_->flags() & CMainWnd::OfflineFlag; }));
+        ::SendMessageW(window_->GetHWND(), WM_USER_LINK_RESULT, 0, LPARAM(-1));
+        const HWND hwnd = window_->GetHWND();
+        ::SendMessageW(hwnd, WM_TIMER, c.firstTimer, 0);
+        ASSERT_TRUE(window_->protocol().isLinked());
+        for (UINT_PTR tick : {CMainWnd::RelinkTimer, CMainWnd::RejoinTimer})
+            ::SendMessageW(hwnd, WM_TIMER, tick, 0);
+        EXPECT_TRUE(window_->protocol().isLinked());
 
-    ASSERT_TRUE(waitFor([&] { return newLog().contains("Infor : Reconnection reg_server successfully!"); }))
-        << newLog().toStdString();
-    EXPECT_FALSE(window_->flags() & CMainWnd::OfflineFlag);
-    EXPECT_EQ(joins(), before + 1) << "the relink's join alone, not a rejoin's second one";
-    EXPECT_FALSE(::KillTimer(window_->GetHWND(), CMainWnd::RelinkTimer)) << "the reconnection ends the relink";
+        ASSERT_TRUE(waitFor([&] { return newLog().contains("Infor : Reconnection reg_server successfully!"); }))
+            << newLog().toStdString();
+        EXPECT_FALSE(window_->flags() & CMainWnd::OfflineFlag);
+        EXPECT_EQ(joins(), before + 1) << "one join after the drop, not a second one over a dropped link";
+        EXPECT_FALSE(::KillTimer(hwnd, CMainWnd::RelinkTimer)) << "the reconnection ends the relink";
+        mainwndtest::closeWindow(window_);
+        ASSERT_TRUE(mainwndtest::answerWebLocally(web_));
+    }
 }
 
 TEST_F(CMainWndJoinTest, ARefusedFirstJoinShowsItsTextInTheLoginWindowAndTheClientStays)
