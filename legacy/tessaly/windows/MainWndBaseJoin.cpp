@@ -218,7 +218,7 @@ void MainWndBase::applyJoinTooltips(int role)
     if (!MainWndMembers::isTeacherRole(role))
         return;
     CGlobalContext *context = CGlobalContext::instance();
-    // Without the language table the skin's own tooltips stay outside the class.
+    // Without the language table text 83 is empty: the skin's own tooltips are kept, not wiped.
     if (context->roomState() != 2 && context->languageTable().isEmpty())
         return;
     const CString tip = context->roomState() == 2 ? CString() : languageText(83, L"");
