@@ -267,8 +267,14 @@ void MainWndBase::loadStoredOptions()
 
 void MainWndBase::onDisconnected(WPARAM, LPARAM)
 {
-    if (m_flags & (ClassOverFlag | OfflineFlag))
+    if (m_flags & ClassOverFlag)
         return;
+    // A link lost while offline is the rejoin's or relink's own, lost before its join was
+    // answered: nothing else would try again, so the rejoin does; the rest was done once.
+    if (m_flags & OfflineFlag) {
+        startTimer(RejoinTimer, 100);
+        return;
+    }
     m_flags |= OfflineFlag;
     stopTimer(KeepAliveTimer);
     appendSystemLine(languageText(42, L""), true);

@@ -14,6 +14,7 @@
 #include "duilib/UIManager.h"
 #include "duilib/testing/SkinHarness.h"
 #include "win/WinUser.h"
+#include "win32/msg/Timers.h"
 
 #include "LegacyWebServer.h"
 #include "RecordWatch.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 using namespace tessaly;
@@ -310,6 +312,28 @@ TEST_F(CMainWndTest, TheCountDownBlinksInTheLastTenMinutesAndEndsTheClassAtZero)
     // Offline after the class is over: ignored.
     send(WM_USER_DISCONNECTED, 0, 0);
     EXPECT_FALSE(window_->flags() & CMainWnd::OfflineFlag);
+}
+
+TEST_F(CMainWndTest, ALinkLostAgainWhileOfflineKeepsTheRejoinGoingWithoutASecondOfflineLine)
+{
+    // The window's timers fire only when the test moves this clock.
+    win32::ManualTickClock clock;
+    auto *reply = new std::uint8_t[66]();
+    reply[22] = 2;
+    const std::uint32_t classTime = 1800;
+    std::memcpy(reply + 60, &classTime, 4);
+    reply[64] = 3;
+    send(WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
+    ASSERT_TRUE(window_->flags() & CMainWnd::JoinedFlag);
+
+    send(WM_USER_DISCONNECTED, 0, 0);
+    ASSERT_TRUE(window_->flags() & CMainWnd::OfflineFlag);
+    // As after a rejoin that linked: no retry is pending while its join is on the way.
+    ASSERT_TRUE(::KillTimer(window_->GetHWND(), CMainWnd::RejoinTimer));
+    // That link is lost before the answer.
+    send(WM_USER_DISCONNECTED, 0, 0);
+    EXPECT_TRUE(::KillTimer(window_->GetHWND(), CMainWnd::RejoinTimer)) << "the rejoin tries again";
+    EXPECT_EQ(newLog().count("Error : offline from regserver. Reconnecting..."), 1) << "once while offline";
 }
 
 TEST_F(CMainWndTest, ASpeakerWhoLeavesFreesTheSpeakerLimitForTheStageManagersOnly)
