@@ -34,6 +34,12 @@ struct OutputSize
 // By the options' size index; 2 is 1080 by 720 as the recorder has always been told.
 constexpr OutputSize kOutputSizes[] = {{640, 480}, {800, 600}, {1080, 720}, {1920, 1080}};
 
+// The folder with one separator at its end: a stored folder may end with one already.
+QString folderWithSeparator(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
 void clearRecordBox(DuiLib::COptionUI *box)
 {
     box->Selected(false, false);
@@ -46,7 +52,8 @@ CString MainWndBase::recordingFileName(const CString &folder, const QDateTime &a
 {
     CString name;
     // The folder is a path of this system, whose separator is '/', not the Windows '\\'.
-    name.Format(L"%s/%d-%02d-%02d_%02d-%02d-%02d.wmv", folder.GetString(), at.date().year(), at.date().month(),
+    name.Format(L"%s%d-%02d-%02d_%02d-%02d-%02d.wmv", folderWithSeparator(folder.toQString()).toStdWString().c_str(),
+                at.date().year(), at.date().month(),
                 at.date().day(), at.time().hour(), at.time().minute(), at.time().second());
     return name;
 }
@@ -204,9 +211,8 @@ bool MainWndBase::stopRecording(DuiLib::COptionUI *box)
         ensureCaptureTip();
         return false;
     }
-    const QString folder = context->options().recordpath.toQString();
     // The link names the folder with this system's separator.
-    showCaptureTip(languageText(359, L""), folder + QLatin1Char('/'), 0xff363c42);
+    showCaptureTip(languageText(359, L""), folderWithSeparator(context->options().recordpath.toQString()), 0xff363c42);
     return true;
 }
 

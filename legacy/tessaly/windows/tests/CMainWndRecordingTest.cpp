@@ -239,6 +239,31 @@ TEST_F(CMainWndRecordingTest, TheStopsFolderTipNeedsTheLanguageTable)
     }
 }
 
+// A stored folder that ends with its separator already gets no second one, in the recording's
+// file name nor in the folder tip's link.
+TEST_F(CMainWndRecordingTest, AFolderEndingInItsSeparatorGetsNoSecondOne)
+{
+    mainwndtest::LanguageFile language({{359, QStringLiteral("录像已保存到")}});
+    const QString folder = folder_.filePath("Rec/2026");
+    for (const QString &stored : {folder, folder + "/"}) {
+        SCOPED_TRACE(stored.toStdString());
+        EXPECT_EQ(CMainWnd::recordingFileName(CString(stored), QDateTime(QDate(2024, 3, 2), QTime(9, 5, 3))),
+                  CString(folder + "/2024-03-02_09-05-03.wmv"));
+        OptionInfo options = CGlobalContext::instance()->options();
+        options.recordpath = CString(stored);
+        CGlobalContext::instance()->setOptions(options);
+        recorderwatch::install();
+        box_->Selected(true);
+        ASSERT_NE(window_->recorder(), nullptr);
+        const int logStart = mainwndtest::logText().size();
+        box_->Selected(false);
+        ASSERT_EQ(window_->recorder(), nullptr);
+        const QString log = mainwndtest::logText().mid(logStart);
+        EXPECT_TRUE(log.contains(QStringLiteral("Infor : capture tip: 录像已保存到 ") + folder + "/\n"))
+            << log.toStdString();
+    }
+}
+
 // A share with its sound brings the speakers' sound into a running recording until it ends, and
 // the window it shrank comes back maximised with its size buttons still off.
 TEST_F(CMainWndRecordingTest, AShareWithSoundDuringARecordingComesBackMaximisedAndTakesItsSoundAlong)
