@@ -79,7 +79,8 @@ protected:
     void onVideoWndPlace(WPARAM, LPARAM code);
     // 2066 from a tile: that speaker enlarged in the floating video window.
     void onFloatVideo(WPARAM, LPARAM lParam) { showFloatVideo(m_monitor.get(), m_speakers, std::uint32_t(lParam)); }
-    // The camera on the air in the main area (publish mode) or beside it; false without its place.
+    // The camera on the air in the main area (publish mode) or beside it; false when beside it
+    // lacks its place.
     bool hostCamera(bool inMain);
     bool speakersOnStage() const override { return m_speakers.count() > 0; }
     void appendSystemMessage(const CString &text) override { AppendSystemMessage(text, false); }

@@ -41,13 +41,19 @@ bool CTeacherPublicModeMainWnd::hostCamera(bool inMain)
     CLiveAVWnd *live = presenterWindow();
     const wchar_t *place = inMain ? L"DocTabWndContainer" : L"PresenterVideoWndContainer";
     DuiLib::CControlUI *container = control(place);
-    if (!live || !container)
+    // Beside the documents the camera needs its place; the document area's controls are skipped
+    // when the skin lacks them, and the camera still goes on the air.
+    if (!inMain && (!live || !container))
         return false;
-    if (inMain)
+    if (!live)
+        return true;
+    if (inMain && container)
         showDocumentWindow(false);
     live->showVideoArea(true);
-    hostWindow(place, live->GetHWND());
-    container->SetVisible(true);
+    if (container) {
+        hostWindow(place, live->GetHWND());
+        container->SetVisible(true);
+    }
     win32::ShowWindow(live->GetHWND(), SW_SHOW);
     live->resetVideoModeItems();
     return true;

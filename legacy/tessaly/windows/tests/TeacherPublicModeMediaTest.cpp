@@ -264,6 +264,24 @@ TEST_F(TeacherPublicModeMediaTest, TheCameraGoesOnTheAirInTheDocumentAreaAndWith
     EXPECT_EQ(log.count("Error : getCameraList failed "), 2) << log.toStdString();
 }
 
+TEST_F(TeacherPublicModeMediaTest, ASkinWithoutTheDocumentAreaStillPutsThePublishedCameraOnTheAir)
+{
+    CGlobalContext::instance()->roomInfo().publishMode = 1;
+    DuiLib::CControlUI *area = window_->paintManager().FindControl(L"DocTabWndContainer");
+    ASSERT_NE(area, nullptr);
+    auto *parent = dynamic_cast<DuiLib::CContainerUI *>(area->GetParent());
+    ASSERT_NE(parent, nullptr);
+    ASSERT_TRUE(parent->Remove(area, true));
+    ASSERT_EQ(window_->paintManager().FindControl(L"DocTabWndContainer"), nullptr);
+    check(L"VideoCheck")->Selected(true);
+    duitest::settle();
+    EXPECT_TRUE(called("startLocalPreview"));
+    EXPECT_EQ(camera(), 0x41) << "live in the document area";
+    ASSERT_NE(window_->presenterWindow(), nullptr);
+    EXPECT_TRUE(::IsWindowVisible(window_->presenterWindow()->GetHWND()));
+    parent->Add(area);
+}
+
 TEST_F(TeacherPublicModeMediaTest, InPublishModeCameraAndShareTakeTurnsAndTheDocumentsComeBackWhenBothAreOff)
 {
     CGlobalContext::instance()->roomInfo().publishMode = 1;
