@@ -485,9 +485,10 @@ void MainWndBase::initChatFont()
     }
     const struct { const wchar_t *name; std::uint8_t on; } checks[] = {
         {L"BoldCheck", m_chatFont.bold}, {L"ItalicCheck", m_chatFont.italic}, {L"UnderlineCheck", m_chatFont.underline}};
+    // Set as a click would set them: the window's own handler hears of each change.
     for (const auto &c : checks)
         if (auto *box = dynamic_cast<DuiLib::COptionUI *>(control(c.name)))
-            box->Selected(c.on != 0, false);
+            box->Selected(c.on != 0);
 }
 
 void MainWndBase::onChatFontItem(DuiLib::TNotifyUI &msg)
