@@ -138,6 +138,7 @@ int MainWndBase::requestDocServer()
         entry.hostText = CString(domain.c_str());
         entry.address = CString(ip.c_str());
         const int number = QString::fromStdWString(port).toInt();
+        // A port that is no TCP port (negative or past 65535) takes the default like 0, rather than wrapping.
         entry.port = std::uint16_t(number > 0 && number < 65536 ? number : 80);
         m_fileServers.push_back(entry);
     }

@@ -132,8 +132,42 @@ TEST_F(CMainWndUpdateTest, BadAnswersGiveTheirResultsAndLogLines)
 // The window's own file-server request, reached from outside.
 struct DocServerCall : CMainWnd
 {
+    using CMainWnd::m_fileServers;
     using CMainWnd::requestDocServer;
 };
+
+TEST_F(CMainWndUpdateTest, FileServerItemsTakeTheirPortOr80AndIncompleteItemsAreSkipped)
+{
+    const struct
+    {
+        const char *item;
+        int port; // 0: the item is skipped
+    } cases[] = {
+        {R"({"port":"9500","ip":"10.0.0.1","domain":"a.test"})", 9500},
+        {R"({"port":"0","ip":"10.0.0.1","domain":"a.test"})", 80},
+        {R"({"port":"","ip":"10.0.0.1","domain":"a.test"})", 80},
+        {R"({"port":"70000","ip":"10.0.0.1","domain":"a.test"})", 80},
+        {R"({"port":"-5","ip":"10.0.0.1","domain":"a.test"})", 80},
+        {R"({"ip":"10.0.0.1","domain":"a.test"})", 0},
+        {R"({"port":"9500","domain":"a.test"})", 0},
+        {R"({"port":"9500","ip":"10.0.0.1"})", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        web_.route("/ajax/live/getDocServer",
+                   qortest::LegacyWebServer::json(QByteArray(R"({"success":true,"address":{"list":[)") + c.item + "]}}"));
+        ASSERT_EQ((window_.get()->*&DocServerCall::requestDocServer)(), 0) << newLog().toStdString();
+        const auto &servers = window_.get()->*&DocServerCall::m_fileServers;
+        if (!c.port) {
+            EXPECT_TRUE(servers.empty());
+            continue;
+        }
+        ASSERT_EQ(servers.size(), 1u);
+        EXPECT_EQ(servers[0].port, c.port);
+        EXPECT_EQ(servers[0].address, CString(L"10.0.0.1"));
+        EXPECT_EQ(servers[0].hostText, CString(L"a.test"));
+    }
+}
 
 TEST_F(CMainWndUpdateTest, ARetriedRequestReadsEachAttemptAfresh)
 {
