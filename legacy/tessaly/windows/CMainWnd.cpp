@@ -29,6 +29,7 @@ struct CMainWndTable
         {2026, Handling::Handle, &CMainWnd::onHttpDownloadResult, Record::None},
         {WM_USER_CLASS_COUNTDOWN, Handling::Handle, &CMainWnd::onPinnedCountdown, Record::Protocol},
         {WM_USER_CLASS_NOTICE, Handling::Ask, nullptr, Record::None, &CMainWnd::askClassNotice},
+        // The failed-download box is the one this window shares with the teacher window, retry included.
         {2033, Handling::Handle, &CMainWnd::onFailureWithRetry, Record::None},
         {2036, Handling::Handle, &CMainWnd::onEmotionSelected, Record::None},
         {2052, Handling::Handle, &CMainWnd::onPresentGift, Record::None},
