@@ -94,8 +94,11 @@ int MainWndBase::requestDocServer()
         return -3;
     }
     const std::unique_ptr<Json::Value> reply = JsonHelper::parse(unescapeJsonReply(body));
-    if (!reply)
+    if (!reply) {
+        // A malformed reply is logged like every other refused one, so a broken server shows in the log.
+        log.logf(L"Error : Request for HTTP file server, but the http body is no JSON object. url = %s", url.GetString());
         return -4;
+    }
     bool success = false;
     if (!JsonHelper::getBool(*reply, L"success", success)) {
         log.logf(L"Error : Request for HTTP file server, response failed. url = %s", url.GetString());

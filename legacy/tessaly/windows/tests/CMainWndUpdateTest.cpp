@@ -136,6 +136,30 @@ struct DocServerCall : CMainWnd
     using CMainWnd::requestDocServer;
 };
 
+TEST_F(CMainWndUpdateTest, RefusedFileServerRepliesGiveTheirResultsAndLogLines)
+{
+    const struct { int status; QByteArray body; int result; const char *log; } cases[] = {
+        {500, "{}", -2, "Error : Request for HTTP file server, but the http status = 500"},
+        {200, "", -3, "Error : Request for HTTP file server, but the http body is empty."},
+        {200, "[1,2]", -4, "Error : Request for HTTP file server, but the http body is no JSON object."},
+        {200, R"({"success":"yes","address":{"list":[]}})", -4, "Error : Request for HTTP file server, response failed."},
+        {200, R"({"success":false,"address":[]})", -4, "get subnode \"address\" failed."},
+        {200, R"({"success":false,"address":{"list":{}}})", -4, "Error : Request for HTTP file server, get list failed."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.body.constData());
+        web_.route("/ajax/live/getDocServer", [=](const qortest::TestHttpServer::Request &) {
+            qortest::TestHttpServer::Response r;
+            r.status = c.status;
+            r.body = c.body;
+            return r;
+        });
+        EXPECT_EQ((window_.get()->*&DocServerCall::requestDocServer)(), c.result);
+        EXPECT_TRUE((window_.get()->*&DocServerCall::m_fileServers).empty());
+        EXPECT_TRUE(newLog().contains(c.log)) << newLog().toStdString();
+    }
+}
+
 TEST_F(CMainWndUpdateTest, FileServerItemsTakeTheirPortOr80AndIncompleteItemsAreSkipped)
 {
     const struct
