@@ -279,13 +279,10 @@ int MainWndBase::receiveChatMessage(const ChatRecord *record)
 void MainWndBase::clearUnread()
 {
     m_unreadCount = 0;
-    for (const wchar_t *name : {L"DisucssOp", L"DisucssOpVer"}) {
-        auto *option = dynamic_cast<CTQHintOptionUI *>(control(name));
-        if (option && option->IsVisible()) {
+    // Both tabs: the count may have been written on the one a layout change has since hidden.
+    for (const wchar_t *name : {L"DisucssOp", L"DisucssOpVer"})
+        if (auto *option = dynamic_cast<CTQHintOptionUI *>(control(name)))
             option->SetHintText(L"");
-            break;
-        }
-    }
 }
 
 void MainWndBase::flashCaption()

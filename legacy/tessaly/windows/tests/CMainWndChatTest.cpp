@@ -304,6 +304,30 @@ TEST_F(CMainWndChatTest, ReceivedKindsUnreadCountAndTheHiddenContent)
     EXPECT_FALSE(control(L"JumpToLastMsgBtn")->IsVisible());
 }
 
+// The count written on one tab is cleared there too after a layout change has put the other
+// tab in view.
+TEST_F(CMainWndChatTest, ReadingToTheEndClearsTheCountOnTheTabALayoutChangeHid)
+{
+    for (int i = 0; i < 40; ++i)
+        receive(1, person(20, 1, L"bob"), L"filler");
+    QScrollBar *bar = output_->editor()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(0);
+    scroll(0);
+    auto *tab = static_cast<CTQHintOptionUI *>(control(L"DisucssOp"));
+    ASSERT_TRUE(tab->IsVisible());
+    for (int i = 0; i < 3; ++i)
+        receive(1, person(20, 1, L"bob"), L"m");
+    ASSERT_EQ(CString(tab->GetHintText()), CString(L"3"));
+
+    static_cast<DuiLib::COptionUI *>(control(L"ChangeLayout"))->Selected(true);
+    ASSERT_TRUE(control(L"DisucssOpVer")->IsVisible());
+    ASSERT_FALSE(tab->IsVisible());
+    scroll(7);
+    EXPECT_EQ(window_->unreadCount(), 0u);
+    EXPECT_TRUE(CString(tab->GetHintText()).IsEmpty()) << "no stale count waits on the hidden tab";
+}
+
 TEST_F(CMainWndChatTest, TheStoredFontFillsTheControlsAndAnUnknownColourBecomesBlack)
 {
     FontInfo stored;
