@@ -279,7 +279,7 @@ int MainWndBase::receiveChatMessage(const ChatRecord *record)
 void MainWndBase::clearUnread()
 {
     m_unreadCount = 0;
-    // Both tabs: the count may have been written on the one a layout change has since hidden.
+    // Every tab, not only the visible one: the count may sit on a tab a layout change has since hidden.
     for (const wchar_t *name : {L"DisucssOp", L"DisucssOpVer"})
         if (auto *option = dynamic_cast<CTQHintOptionUI *>(control(name)))
             option->SetHintText(L"");
