@@ -33,6 +33,7 @@ struct TRTCScreenCaptureSourceInfo;
 
 namespace DuiLib {
 class COptionUI;
+struct CHARFORMAT2W;
 }
 
 namespace tessaly {
@@ -802,6 +803,8 @@ protected:
     void setSpeakHint(DuiLib::CControlUI *tab, int speaking);
     // "InputEdit" takes the chat font.
     void applyInputFont();
+    // The character format of a chat font, for the output's lines and the input alike.
+    static DuiLib::CHARFORMAT2W fontFormat(const FontInfo &font);
     // "DisucssOp", "AttendanceOp" and "SearchOp" of the side panel; false for other names.
     bool onSidePanelOption(const CString &name);
     // "FontCheck" and the bold, underline and italic boxes; false for other names.

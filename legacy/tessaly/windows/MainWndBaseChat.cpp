@@ -51,14 +51,6 @@ CHARFORMAT2W charFormat(const wchar_t *face, LONG twips, COLORREF colour, DWORD 
     return f;
 }
 
-CHARFORMAT2W fontFormat(const FontInfo &font)
-{
-    const std::uint32_t c = font.colour;
-    return charFormat(font.family.GetString(), LONG(font.size) * 15, RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF),
-                      (font.bold ? DuiLib::CFE_BOLD : 0) | (font.italic ? DuiLib::CFE_ITALIC : 0)
-                          | (font.underline ? DuiLib::CFE_UNDERLINE : 0));
-}
-
 PARAFORMAT2 paraFormat(LONG indent, LONG lineSpacing)
 {
     PARAFORMAT2 p;
@@ -101,6 +93,15 @@ CString emoticonCodeOf(const CString &path)
 }
 
 } // namespace
+
+CHARFORMAT2W MainWndBase::fontFormat(const FontInfo &font)
+{
+    const std::uint32_t c = font.colour;
+    return charFormat(font.family.GetString(), LONG(font.size) * 15, RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF),
+                      (font.bold ? DuiLib::CFE_BOLD : 0) | (font.italic ? DuiLib::CFE_ITALIC : 0)
+                          | (font.underline ? DuiLib::CFE_UNDERLINE : 0));
+}
+
 
 void MainWndBase::trimChatView()
 {

@@ -169,21 +169,7 @@ void MainWndBase::applyInputFont()
     auto *input = dynamic_cast<DuiLib::CRichEditUI *>(control(L"InputEdit"));
     if (!input)
         return;
-    DuiLib::CHARFORMAT2W format;
-    format.dwMask = DuiLib::CFM_BOLD | DuiLib::CFM_ITALIC | DuiLib::CFM_UNDERLINE | DuiLib::CFM_SIZE
-                    | DuiLib::CFM_COLOR | DuiLib::CFM_FACE;
-    if (m_chatFont.bold)
-        format.dwEffects |= DuiLib::CFE_BOLD;
-    if (m_chatFont.italic)
-        format.dwEffects |= DuiLib::CFE_ITALIC;
-    if (m_chatFont.underline)
-        format.dwEffects |= DuiLib::CFE_UNDERLINE;
-    format.yHeight = m_chatFont.size * 15;
-    const std::uint32_t c = m_chatFont.colour;
-    // The record keeps 0xAARRGGBB; the edit takes the Windows 0x00BBGGRR.
-    format.crTextColor = ((c >> 16) & 0xFF) | (c & 0xFF00) | ((c & 0xFF) << 16);
-    const std::wstring face = m_chatFont.family.str().substr(0, 31);
-    std::copy(face.begin(), face.end(), format.szFaceName);
+    const DuiLib::CHARFORMAT2W format = fontFormat(m_chatFont);
     input->SetSelectionCharFormat(format);
     input->SetDefaultCharFormat(format);
     input->Invalidate();
