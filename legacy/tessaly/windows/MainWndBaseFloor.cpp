@@ -31,6 +31,9 @@ void MainWndBase::ownFloorGranted()
         return;
     }
     CGlobalContext::instance()->setUserRole(131);
+    // A repeated grant finds the chooser open: that one answers, a second would outlive its owner pointer.
+    if (m_speakChooser)
+        return;
     CChooseSpeak chooser;
     if (!chooser.Create(m_hWnd, L"ChooseSpeakWnd", 0x80000000, 0))
         return;

@@ -12,6 +12,7 @@
 #include "duilib/WinImplBase.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 using namespace tessaly;
@@ -171,6 +172,35 @@ TEST_F(TeacherPublicModeFloorTest, AnInvitationWithdrawnWhileTheChooserIsOpenClo
     ASSERT_TRUE(waitFor([&] { return listed()->role == 1; }));
     EXPECT_FALSE(apply_->IsSelected());
     EXPECT_EQ(ownRoleNow(), 1);
+}
+
+// A grant repeated while the chooser waits opens no second one, and the open chooser still goes
+// with the withdrawal that follows.
+TEST_F(TeacherPublicModeFloorTest, ARepeatedGrantKeepsTheOneOpenChooserThatTheWithdrawalCloses)
+{
+    bool second = false;
+    bool closed = false;
+    grantFloor([&](DuiLib::WindowImplBase &chooser) {
+        duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+            second = true;
+            box->Close();
+        });
+        auto *record = new RoleChangeRecord();
+        const std::uint32_t room = CGlobalContext::instance()->roomId();
+        std::memcpy(record->roomBlock.data(), &room, sizeof room);
+        record->user = *listed();
+        record->user.role = 131;
+        send(WM_USER_ROLE_CHANGED, 0, LPARAM(record));
+        DuiLib::CWindowWnd::SetModalHook(nullptr);
+        EXPECT_FALSE(second) << "a second chooser over the open one";
+        ownRole(1);
+        closed = waitFor([&] { return !::IsWindow(chooser.GetHWND()); });
+        if (!closed)
+            chooser.Close();
+    });
+    EXPECT_TRUE(closed) << "the open chooser closed on the withdrawal";
+    ASSERT_TRUE(waitFor([&] { return listed()->role == 1; }));
+    EXPECT_FALSE(apply_->IsSelected());
 }
 
 TEST_F(TeacherPublicModeFloorTest, TheChoosersShareButtonIsOffWhileAMemberSharesAndOddShareNoticesChangeNothing)
