@@ -34,7 +34,8 @@ void CTeacherPublicModeMainWnd::onScreenShareCheck(bool on)
         selectOption(L"ScreenShareCheck", false, false);
         return;
     }
-    // One stream carries either the camera or the share.
+    // Published, one stream carries either the camera or the share; otherwise the share takes the
+    // sub stream and a live camera stays on the air, moved aside below when it fills the area.
     if (isLive(m_liveState[CameraByte]) && publishMode()) {
         selectOption(L"VideoCheck", false, false);
         onVideoCheck(false);
