@@ -137,13 +137,13 @@ void CTeacherPublicModeMainWnd::onChangeRole(const RoleChangeRecord &record)
     CGlobalContext *context = CGlobalContext::instance();
     if (roomIdOf(record.roomBlock) != context->roomInfo().roomId || !control(L"RoomList"))
         return;
-    const UserInfo &user = record.user;
-    CLogger::instance().logf(L"Infor : OnChangeRole, UserID(%u),UserName(%s),Role(%d)", user.userId,
-                             user.userName.GetString(), int(user.role));
-    const UserInfo *listed = m_members.find(user.userId);
-    const int oldRole = listed ? listed->role : 0;
-    m_members.changeRole(user);
+    CLogger::instance().logf(L"Infor : OnChangeRole, UserID(%u),UserName(%s),Role(%d)", record.user.userId,
+                             record.user.userName.GetString(), int(record.user.role));
+    const int oldRole = m_members.changeRole(record.user);
     rebuildMemberList();
+    // Clients send role changes without names: the rows, the stage and the chat take the listed ones.
+    const UserInfo *listed = m_members.find(record.user.userId);
+    const UserInfo user = listed ? *listed : record.user;
     if (auto *search = dynamic_cast<CTQRoomListUI *>(control(L"SearchList")))
         search->updateUser(user);
 
@@ -233,7 +233,7 @@ void CTeacherPublicModeMainWnd::onChangeRole(const RoleChangeRecord &record)
         break;
     case RoleChange::Promoted:
         if (self)
-            ownPromotion(m_members.find(user.userId) ? *m_members.find(user.userId) : user);
+            ownPromotion(user);
         break;
     case RoleChange::Demoted:
         if (self)

@@ -17,6 +17,7 @@
 #include "duilib/WinImplBase.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -373,6 +374,36 @@ TEST_F(TeacherPublicModeRolesTest, AnUngrantedSpeechIsLoggedWithTheMembersDevice
 
 // Given the floor from his member row, a member is on the stage and the monitor is shown at once,
 // before the server relays his role; his new role goes to the server.
+// Role changes come without names: the request line, the search row and the stage name the
+// member as listed.
+TEST_F(TeacherPublicModeRolesTest, ANamelessRoleChangeKeepsTheListedNameInTheChatTheRowsAndOnStage)
+{
+    LanguageFile language({{358, QStringLiteral("XXX asks to speak")}});
+    enter(3, 2, 1);
+    const UserInfo member = *teacher_.members().find(Invented);
+    const CString name = member.screenName.IsEmpty() ? member.userName : member.screenName;
+    ASSERT_FALSE(name.IsEmpty());
+    auto *search = dynamic_cast<CTQRoomListUI *>(own(L"SearchList"));
+    ASSERT_NE(search, nullptr);
+    search->addUser(member);
+
+    relayRole(Invented, 130);
+    auto *output = dynamic_cast<DuiLib::CRichEditUI *>(own(L"OutputEdit"));
+    ASSERT_TRUE(output && output->editor());
+    EXPECT_TRUE(output->editor()->toPlainText().contains(name.toQString() + QStringLiteral(" asks to speak")));
+    UserInfo row;
+    ASSERT_TRUE(search->findUser(Invented, &row));
+    EXPECT_EQ(row.role, 130);
+    EXPECT_EQ(row.userName.toQString(), member.userName.toQString());
+
+    relayRole(Invented, 131);
+    relayRole(Invented, 132);
+    const std::optional<UserInfo> speaker = teacher_.speakers().find(Invented);
+    ASSERT_TRUE(speaker.has_value());
+    EXPECT_EQ(speaker->userName.toQString(), member.userName.toQString());
+    EXPECT_EQ(speaker->screenName.toQString(), member.screenName.toQString());
+}
+
 TEST_F(TeacherPublicModeRolesTest, GivingTheFloorShowsTheMonitorAndSendsTheRole)
 {
     enter(3, 2, 1);
