@@ -264,8 +264,7 @@ void MainWndBase::removeDocumentFiles(const DocFileInfo &info)
         return;
     // Exactly this document's package and unpacked folder: names are matched whole, so removing
     // document 12 never touches the files of document 123.
-    const QString folder = info.folder.IsEmpty() ? QString::fromStdWString(getAppDataDir()) + "DownloadFiles"
-                                                 : info.folder.toQString();
+    const QString folder = (info.folder.IsEmpty() ? downloadFolder() : info.folder).toQString();
     const QString id = QString::number(info.fileId);
     QDir dir(folder);
     if (info.state == CDocFileManager::kUnpacked) {
