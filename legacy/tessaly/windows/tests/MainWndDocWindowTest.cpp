@@ -8,6 +8,7 @@
 
 #include "controls/CTQDocTabUI.h"
 #include "duilib/UICommonControls.h"
+#include "controls/CPaintControlUI.h"
 #include "controls/CTabWnd.h"
 #include "controls/CWinContainerUI.h"
 #include "docs/CDocFileManager.h"
@@ -258,6 +259,46 @@ TEST_F(DocWindowTest, NotationsOfTheRoomAreKeptAndRemovedOnlyByTheirOwnerOrAMana
     send(WM_USER_FORWARD, WPARAM(new ForwardHead{500, 0x32}), 0);
     send(WM_USER_FORWARD, 0, LPARAM(new ForwardBody{0, 0, 5}));
     EXPECT_EQ(strokesOn(5), 1);
+}
+
+TEST_F(DocWindowTest, TheRoomsNotationsReachTheShownPageByTheOwnRoleOrAClassOnTheAir)
+{
+    struct Case {
+        int role;
+        int roomState;
+        bool pen;
+        bool shown;
+    };
+    const Case cases[] = {
+        {1, 2, true, true},   {1, 3, true, false}, {1, 2, false, true}, {1, 3, false, false},
+        {4, 3, false, true},  {4, 3, true, false}, {5, 3, true, true},  {3, 3, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "role " << c.role << ", room state " << c.roomState
+                                        << (c.pen ? ", pen" : ", stroke"));
+        TearDown();
+        SetUp();
+        CGlobalContext::instance()->setRoomState(std::uint32_t(c.roomState));
+        join(c.role, c.roomState);
+        liveWhiteboard(2);
+        ASSERT_EQ(tabs()->currentPage(), 2);
+        auto *board = static_cast<CPaintControlUI *>(
+            tabs()->paintManager().FindControl(L"whiteboard")->GetInterface(L"PaintControl"));
+        ASSERT_TRUE(board && board->paintObjects().empty());
+        if (c.pen) {
+            // A stroke already kept shows only when the pen makes the window reload the page.
+            const std::vector<std::uint8_t> kept = toForwardBytes(stroke(500, 2, 1));
+            CNotationStore::instance().add(QByteArray(reinterpret_cast<const char *>(kept.data()), int(kept.size())));
+            NotationItem pen;
+            pen.head.kind = 0x01;
+            pen.head.owner = 500;
+            pen.pointer = PointerBody{2, 3, 0, 9};
+            send(WM_USER_NOTATION, 0, LPARAM(new NotationItem(pen)));
+        } else {
+            send(WM_USER_NOTATION, 0, LPARAM(new NotationItem(stroke(500, 2, 1))));
+        }
+        EXPECT_EQ(!board->paintObjects().empty(), c.shown);
+    }
 }
 
 TEST_F(DocWindowTest, ARemovedDocumentTakesItsTabItsSlidesAndItsStoredPages)
