@@ -298,6 +298,21 @@ TEST_F(SettingWndTest, OkTellsTheOwnerWhichDeviceChanged)
     }
 }
 
+// Another microphone restarts its test at once; one that does not open says so on the page.
+TEST_F(SettingWndTest, ChoosingAnotherMicrophoneRestartsItsTest)
+{
+    open(9);
+    ::SendMessageW(dialog, 2038, 0, 40);
+    ASSERT_TRUE(control(L"MicTestingTipSuccess")->IsVisible());
+    const qint64 log = logSize();
+    static_cast<CComboUI *>(control(L"SelectAudioTestingInputCmb"))->SelectItem(1);
+    duitest::settle();
+    EXPECT_EQ(settings->workingOptions().mic_id, CString(L"Mic B"));
+    EXPECT_TRUE(logSince(log).contains("Error : Test Mic Start failed(0) in item selected")) << logSince(log).toStdString();
+    EXPECT_TRUE(control(L"MicTestingTipFailure")->IsVisible());
+    EXPECT_FALSE(control(L"MicTestingTipSuccess")->IsVisible());
+}
+
 // The recording page shows its options once and its check boxes and size choice are stored on OK.
 TEST_F(SettingWndTest, TheRecordingPageShowsItsOptionsAndStoresItsChoices)
 {
