@@ -1039,6 +1039,13 @@ QWidget *hostWidget(HWND hwnd)
     return host && !host->dead ? host : nullptr;
 }
 
+bool focusWithin(HWND hwnd)
+{
+    QWidget *host = hostWidget(hwnd);
+    QWidget *focus = QApplication::focusWidget();
+    return host && focus && (focus == host || host->isAncestorOf(focus));
+}
+
 void setFontResolver(FontResolver resolver)
 {
     g_fontResolver = resolver;

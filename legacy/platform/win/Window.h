@@ -258,6 +258,9 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 namespace legacy {
 // The host widget of a window of this thread (null for none).
 QWidget *hostWidget(HWND hwnd);
+// Whether the focus is on the window's widget or on one inside it, such as an edit's field: this
+// layer reports a move to such a field as a focus loss without a new window.
+bool focusWithin(HWND hwnd);
 // How WM_SETFONT's handle becomes a font: the GDI layer, which owns font handles, sets it when it
 // makes its first font (false: not a font handle).
 using FontResolver = bool (*)(WPARAM handle, QFont *font);

@@ -6,9 +6,7 @@
 #include "win/WinUser.h"
 #include "win/Window.h"
 
-#include <QApplication>
 #include <QFontMetrics>
-#include <QWidget>
 
 #include <cstring>
 #include <vector>
@@ -108,11 +106,8 @@ LRESULT CTQEditWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         // window layer reports that as a focus loss without a new window).
         if (HWND(wParam) == m_hWnd)
             return 0;
-        if (QWidget *host = wParam ? nullptr : legacy::hostWidget(m_hWnd)) {
-            QWidget *focus = QApplication::focusWidget();
-            if (focus && (focus == host || host->isAncestorOf(focus)))
-                return 0;
-        }
+        if (!wParam && legacy::focusWithin(m_hWnd))
+            return 0;
         endEdit();
         PostMessage(WM_CLOSE);
         return 0;

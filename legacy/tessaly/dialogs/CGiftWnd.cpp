@@ -11,6 +11,7 @@
 #include "http/CHttpRequest.h"
 #include "store/CSqliteMgr.h"
 #include "win32/shell/Shell.h"
+#include "win/Window.h"
 
 #include "duilib/UICommonControls.h"
 #include "duilib/UIContainer.h"
@@ -395,7 +396,8 @@ LRESULT CGiftWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, B
 LRESULT CGiftWnd::OnKillFocus(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
 {
     const HWND other = HWND(wParam);
-    if (other != m_hWnd) {
+    // Typing a count moves the focus to the count's field, which is this window, not another.
+    if (other != m_hWnd && !(other == 0 && legacy::focusWithin(m_hWnd))) {
         post(2024, 4, 0);
         ShowWindow(false);
     }

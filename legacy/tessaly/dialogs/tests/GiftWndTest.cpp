@@ -491,3 +491,15 @@ TEST(GiftPicture, AUrlNamesOneSafeFileInThePerUserFolderElseTheDefault)
 }
 
 } // namespace
+
+// Typing a count keeps the window: the count's editor is part of it, not another window.
+TEST_F(GiftWndTest, EditingTheCountKeepsTheWindowOpen)
+{
+    CGiftWnd *w = open();
+    ::SetFocus(*w);
+    duitest::settle();
+    w->paintManager().FindControl(L"NumberEdit")->SetFocus();
+    duitest::settle();
+    EXPECT_TRUE(::IsWindowVisible(*w));
+    EXPECT_FALSE(main_.posted.contains({2024, 4}));
+}
