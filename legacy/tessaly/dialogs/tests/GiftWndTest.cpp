@@ -502,4 +502,9 @@ TEST_F(GiftWndTest, EditingTheCountKeepsTheWindowOpen)
     duitest::settle();
     EXPECT_TRUE(::IsWindowVisible(*w));
     EXPECT_FALSE(main_.posted.contains({2024, 4}));
+    // Leaving from the field still hides it.
+    ::SetFocus(main_.GetHWND());
+    duitest::settle();
+    EXPECT_FALSE(::IsWindowVisible(*w));
+    EXPECT_TRUE(main_.posted.contains({2024, 4}));
 }
