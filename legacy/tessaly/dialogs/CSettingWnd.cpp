@@ -311,10 +311,11 @@ void CSettingWnd::accept()
         postOwner(3, 0);
     m_micTester->stop();
     m_speakerPlayer->stopPlay();
+    m_closing = true;
     Close(1);
 }
 
-void CSettingWnd::cancel(UINT result)
+void CSettingWnd::dropChanges()
 {
     if (m_options.skin_smooth != m_initial.skin_smooth)
         postOwner(5, LPARAM(m_initial.skin_smooth));
@@ -322,7 +323,23 @@ void CSettingWnd::cancel(UINT result)
         postOwner(6, LPARAM(m_initial.skin_white));
     m_micTester->stop();
     m_speakerPlayer->stopPlay();
+}
+
+void CSettingWnd::cancel(UINT result)
+{
+    dropChanges();
+    m_closing = true;
     Close(result);
+}
+
+LRESULT CSettingWnd::OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
+{
+    // Closed from its frame or the keyboard: as the close button, or the previewed beauty stays on.
+    if (!m_closing) {
+        m_closing = true;
+        dropChanges();
+    }
+    return WindowImplBase::OnClose(uMsg, wParam, lParam, bHandled);
 }
 
 void CSettingWnd::Notify(TNotifyUI &msg)

@@ -44,6 +44,7 @@ protected:
     void Notify(DuiLib::TNotifyUI &msg) override;
     LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
     void OnFinalMessage(HWND hWnd) override;
+    LRESULT OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
     // Filters nothing, so Escape does not close the window.
     LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool &bHandled) override;
 
@@ -61,11 +62,13 @@ private:
     void showVersion();
     void accept();
     void cancel(UINT result);
+    void dropChanges();
     void postOwner(WPARAM what, LPARAM value);
 
     DeviceSource m_devices;
     OptionInfo m_options;
     OptionInfo m_initial;
+    bool m_closing = false; // OK or a close button has already ended the dialog
     std::vector<std::uint8_t> m_pageFlags;
     std::unique_ptr<CxDSWaveInCapture> m_micTester;
     std::unique_ptr<CxDSWaveOutPlay> m_speakerPlayer;

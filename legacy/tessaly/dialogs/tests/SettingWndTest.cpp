@@ -248,6 +248,18 @@ TEST_F(SettingWndTest, BeautyMovesArePreviewedAndPutBackOnCancel)
     EXPECT_EQ(CGlobalContext::instance()->options().skin_white, 6);
 }
 
+// Closed from its frame, the dialog drops its changes as the close button does.
+TEST_F(SettingWndTest, ClosingFromTheFramePutsTheBeautyBack)
+{
+    open(10);
+    slide(L"SkinSmoothSlider", 7);
+    slide(L"SkinWhiteSlider", 9);
+    ::SendMessageW(dialog, WM_CLOSE, 0, 0);
+    EXPECT_EQ(takeChanges(), (QList<std::pair<WPARAM, LPARAM>>{{5, 7}, {6, 9}, {5, 3}, {6, 2}}));
+    EXPECT_FALSE(::IsWindow(dialog));
+    EXPECT_EQ(CGlobalContext::instance()->options().skin_smooth, 3);
+}
+
 TEST_F(SettingWndTest, AButtonTheDialogDoesNotKnowGetsTheKitsHandling)
 {
     open(9);
