@@ -25,7 +25,8 @@ void CEmotionWnd::build()
     giveThinScrollBar(*m_grid);
     root->Add(m_grid);
     std::vector<CString> paths;
-    // The context's own lookup of every emoticon picture but the one under a key.
+    // The context's own lookup of every emoticon picture but the one under a key; the core names
+    // it emotionPaths, and that name is kept since the core's callers use it.
     if (CGlobalContext::instance()->emotionPaths(paths, CString(L"[/flower]"))) {
         QStringList images;
         for (const CString &p : paths)
