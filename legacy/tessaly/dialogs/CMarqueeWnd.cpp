@@ -104,7 +104,7 @@ SIZE CMarqueeWnd::windowSize(const RECT &b) const
     return SIZE{0, 0};
 }
 
-void CMarqueeWnd::apply(bool showWindow)
+void CMarqueeWnd::apply()
 {
     if (m_label)
         m_label->SetTextPadding(m_padding);
@@ -113,8 +113,6 @@ void CMarqueeWnd::apply(bool showWindow)
     // Always in screen coordinates: `create` makes the marquee a pop-up, never a child window.
     ::ClientToScreen(m_host, &at);
     win32::MoveWindow(m_hWnd, at.x, at.y, size.cx, size.cy, FALSE);
-    if (showWindow)
-        ShowWindow(true, true);
 }
 
 void CMarqueeWnd::place()
@@ -135,8 +133,9 @@ void CMarqueeWnd::place()
         m_position = POINT{b.left + (width > 0 ? int(tick % DWORD(width)) : 0), b.top};
         movingEdge() = height;
     }
-    apply(true);
+    apply();
     ::SetTimer(m_hWnd, UINT_PTR(m_scrollTimer), UINT(m_scrollPeriod), nullptr);
+    ShowWindow(true, true);
     ::KillTimer(m_hWnd, UINT_PTR(m_placementTimer));
 }
 
@@ -184,7 +183,7 @@ void CMarqueeWnd::relayout()
     }
     LONG &edge = movingEdge();
     edge = std::min<LONG>(edge, (m_direction == 1 || m_direction == 2) ? width : height);
-    apply(false);
+    apply();
 }
 
 LRESULT CMarqueeWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)

@@ -44,7 +44,7 @@ private:
     LONG &movingEdge();
     void place();
     void scroll();
-    void apply(bool showWindow);
+    void apply();
     SIZE windowSize(const RECT &band) const;
 
     HWND m_host = 0;
