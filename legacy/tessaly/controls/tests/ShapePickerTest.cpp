@@ -130,6 +130,25 @@ TEST_F(ShapePickerTest, ClickingAnEntryReportsTheClickThenTheSelection)
     EXPECT_TRUE(static_cast<CTQShapeElementUI *>(sizes->GetItemAt(2))->isSelected());
 }
 
+// The entry already chosen, clicked again: the click is told, the selection is not told anew.
+TEST_F(ShapePickerTest, ClickingTheSelectedEntryReportsOnlyTheClick)
+{
+    ASSERT_TRUE(sizes->selectItem(1));
+    duitest::NotificationRecorder rec(wnd.paintManager());
+    HWND list = openList(sizes);
+    ASSERT_NE(list, 0u);
+    duitest::NotificationRecorder listRec(sizes->dropDown()->paintManager());
+    duitest::layout(list);
+    const RECT r1 = sizes->GetItemAt(1)->GetPos();
+    duitest::clickAt(list, POINT{(r1.left + r1.right) / 2, (r1.top + r1.bottom) / 2});
+    duitest::settle();
+    duitest::settle();
+    EXPECT_EQ(listRec.summary().filter("itemclick").size(), 1);
+    EXPECT_TRUE(rec.summary().filter("itemselect").isEmpty());
+    EXPECT_EQ(sizes->GetCurSel(), 1);
+    EXPECT_FALSE(::IsWindow(list));
+}
+
 TEST_F(ShapePickerTest, ARightOpeningListStartsBesideThePickerAndEndsAtItsDropHeight)
 {
     auto *side = wnd.find<CTQTipShapeComboUI>("side");
