@@ -153,4 +153,33 @@ TEST_F(ExtendTimeTest, TheOptionNamedTwentySendsTwelveHundredSecondsAndANonNumbe
     EXPECT_EQ(main.posted, (QList<std::pair<UINT, WPARAM>>{{2034, 1}}));
 }
 
+// Either closing button tells the main window once and ends the window.
+TEST_F(ExtendTimeTest, CancelAndOkEachTellTheMainWindowAndClose)
+{
+    const struct
+    {
+        const char *button;
+        bool grantedPage; // the page that shows the button
+    } cases[] = {{"CanleBtn", false}, {"OkBtn", true}};
+    for (const auto &c : cases) {
+        const char *button = c.button;
+        SCOPED_TRACE(button);
+        MainWindowStandIn main;
+        ASSERT_TRUE(main.Create(0, L"MainWnd", 0x90000000, 0));
+        auto *w = new CExtendTimeWnd(&teacher_.protocol);
+        ASSERT_TRUE(w->Create(main.GetHWND(), L"ExtentTimeWnd", 0x90000000, 0x00000008));
+        const HWND hwnd = w->GetHWND();
+        duitest::layout(*w);
+        if (c.grantedPage)
+            w->showDonePage();
+        duitest::layout(*w);
+        duitest::click(*w, w->paintManager(), button);
+        duitest::settle();
+        EXPECT_FALSE(::IsWindow(hwnd));
+        EXPECT_EQ(main.posted, (QList<std::pair<UINT, WPARAM>>{{2034, 1}}));
+        ::DestroyWindow(main.GetHWND());
+        duitest::settle();
+    }
+}
+
 } // namespace
