@@ -77,6 +77,28 @@ protected:
         return pulls;
     }
 
+    // A teacher's room with "doc" showing page 1, past that showing's pull, and the page pulled
+    // again: an answer to that pull is what the test sends.
+    struct SecondPull
+    {
+        QFrame frame;
+        hostfake::Notify heard;
+        hostfake::Operate op;
+        VirovovuImpl area;
+        Virovovu::IRoom *room = nullptr;
+        ResponseManager *pulls = nullptr;
+    };
+    // Run under ASSERT_NO_FATAL_FAILURE.
+    void askSecondPull(SecondPull &s)
+    {
+        s.frame.resize(400, 300);
+        s.room = createRoom(Virovovu::RoleTeacher, s.heard, s.op);
+        ASSERT_NO_FATAL_FAILURE(showPageOnService(s.room, s.op, s.area, s.frame));
+        acc.clearReceived();
+        s.pulls = pullAgain(s.room);
+        ASSERT_TRUE(processUntil([&] { return acc.received(0x80003).size() == 1; }, 5000));
+    }
+
     // An entry of a pull's answer: stroke 7 of user 202 on page 1 of "doc".
     static parlo::SBrushDataEx pulledStroke(int type)
     {
@@ -517,17 +539,8 @@ TEST_F(RoomOnServer, ATextStrokeInPiecesIsJoinedAndItsBytesEndThePull)
 // entry reaches the page's last index ends the pull, whatever size it names.
 TEST_F(RoomOnServer, AnAnswerOutsideTheSplitStatesEndsThePullAtTheLastIndex)
 {
-    QFrame frame;
-    frame.resize(400, 300);
-    hostfake::Notify heard;
-    hostfake::Operate op;
-    Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, heard, op);
-    VirovovuImpl area;
-    ASSERT_NO_FATAL_FAILURE(showPageOnService(room, op, area, frame));
-    acc.clearReceived();
-
-    ResponseManager *pulls = pullAgain(room);
-    ASSERT_TRUE(processUntil([&] { return acc.received(0x80003).size() == 1; }, 5000));
+    SecondPull s;
+    ASSERT_NO_FATAL_FAILURE(askSecondPull(s));
     parlo::ReqVirovovuMsg_S2C answer;
     answer.seq_id = ResponseManager::currentSeq();
     answer.max_rds_id = 0;
@@ -537,15 +550,15 @@ TEST_F(RoomOnServer, AnAnswerOutsideTheSplitStatesEndsThePullAtTheLastIndex)
     parlo::SBrushDataEx element = pulledStroke(PenText);
     element.brush.text = "ab";
     answer.brushes.push_back(element);
-    pulls->onResponseVirovovuMsg(answer);
-    EXPECT_EQ(op.pullEnds, 2) << "complete at once, not asking again";
-    const QSharedPointer<PageRender> page = area.pageManager()->findPage(1);
+    s.pulls->onResponseVirovovuMsg(answer);
+    EXPECT_EQ(s.op.pullEnds, 2) << "complete at once, not asking again";
+    const QSharedPointer<PageRender> page = s.area.pageManager()->findPage(1);
     ASSERT_TRUE(page);
     ASSERT_EQ(page->strokes().size(), 1);
     ASSERT_TRUE(page->strokes().first()->data());
     EXPECT_EQ(page->strokes().first()->data()->text().text, QStringLiteral("ab"));
-    area.uninit();
-    close(room);
+    s.area.uninit();
+    close(s.room);
 }
 
 // An answer in a state outside the split ones that does not reach the page's last index is
@@ -553,17 +566,8 @@ TEST_F(RoomOnServer, AnAnswerOutsideTheSplitStatesEndsThePullAtTheLastIndex)
 // start again: the stroke it brought lands on the page once.
 TEST_F(RoomOnServer, AnAnswerOutsideTheSplitStatesIsFollowedAfterItsLastIndex)
 {
-    QFrame frame;
-    frame.resize(400, 300);
-    hostfake::Notify heard;
-    hostfake::Operate op;
-    Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, heard, op);
-    VirovovuImpl area;
-    ASSERT_NO_FATAL_FAILURE(showPageOnService(room, op, area, frame));
-    acc.clearReceived();
-
-    ResponseManager *pulls = pullAgain(room);
-    ASSERT_TRUE(processUntil([&] { return acc.received(0x80003).size() == 1; }, 5000));
+    SecondPull s;
+    ASSERT_NO_FATAL_FAILURE(askSecondPull(s));
     parlo::ReqVirovovuMsg_S2C answer;
     answer.seq_id = ResponseManager::currentSeq();
     answer.max_rds_id = 5;
@@ -575,10 +579,10 @@ TEST_F(RoomOnServer, AnAnswerOutsideTheSplitStatesIsFollowedAfterItsLastIndex)
     element.rds_idx = 2;
     element.brush.points = {{1, 1, 0}, {5, 5, 3}};
     answer.brushes.push_back(element);
-    pulls->onResponseVirovovuMsg(answer);
+    s.pulls->onResponseVirovovuMsg(answer);
 
     // The service's page is empty: its answer to the follow-up ends the pull.
-    ASSERT_TRUE(processUntil([&] { return op.pullEnds == 2; }, 5000));
+    ASSERT_TRUE(processUntil([&] { return s.op.pullEnds == 2; }, 5000));
     const QList<qortest::LegacyWhiteboardServer::Frame> requests = acc.received(0x80003);
     ASSERT_EQ(requests.size(), 2);
     ClientPacketVirovovu::ReqVirovovuMsg_C2S next;
@@ -587,13 +591,13 @@ TEST_F(RoomOnServer, AnAnswerOutsideTheSplitStatesIsFollowedAfterItsLastIndex)
     EXPECT_EQ(next.offset(), 0);
     EXPECT_EQ(next.msg_status(), 3);
     EXPECT_EQ(next.stroke_type(), PenPen);
-    const QSharedPointer<PageRender> page = area.pageManager()->findPage(1);
+    const QSharedPointer<PageRender> page = s.area.pageManager()->findPage(1);
     ASSERT_TRUE(page);
     ASSERT_EQ(page->strokes().size(), 1);
     ASSERT_TRUE(page->strokes().first()->data());
     EXPECT_EQ(page->strokes().first()->data()->points().size(), 2);
-    area.uninit();
-    close(room);
+    s.area.uninit();
+    close(s.room);
 }
 
 TEST_F(RoomOnServer, DestroyingOneOfTwoRoomsLeavesTheOtherOnTheService)

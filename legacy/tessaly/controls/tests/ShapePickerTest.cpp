@@ -79,6 +79,22 @@ protected:
         duitest::settle();
         return picker->dropDown() ? picker->dropDown()->GetHWND() : HWND(0);
     }
+
+    // Opens the size list and clicks its entry `index`: the clicks the list told, and the list.
+    int clickInOpenList(int index, HWND &list)
+    {
+        list = openList(sizes);
+        EXPECT_NE(list, 0u);
+        if (!list)
+            return 0;
+        duitest::NotificationRecorder listRec(sizes->dropDown()->paintManager());
+        duitest::layout(list);
+        const RECT r = sizes->GetItemAt(index)->GetPos();
+        duitest::clickAt(list, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        duitest::settle();
+        duitest::settle();
+        return listRec.summary().filter("itemclick").size();
+    }
     CaptionWindow wnd{QString::fromUtf8(kSkin)};
     CTQTipShapeComboUI *sizes = nullptr;
 };
@@ -101,15 +117,9 @@ TEST_F(ShapePickerTest, EntriesDrawCentredBarsClampedToTheEntry)
 TEST_F(ShapePickerTest, ClickingAnEntryReportsTheClickThenTheSelection)
 {
     duitest::NotificationRecorder rec(wnd.paintManager());
-    HWND list = openList(sizes);
+    HWND list = 0;
+    EXPECT_EQ(clickInOpenList(1, list), 1);
     ASSERT_NE(list, 0u);
-    duitest::NotificationRecorder listRec(sizes->dropDown()->paintManager());
-    duitest::layout(list);
-    const RECT r1 = sizes->GetItemAt(1)->GetPos();
-    duitest::clickAt(list, POINT{(r1.left + r1.right) / 2, (r1.top + r1.bottom) / 2});
-    duitest::settle();
-    duitest::settle();
-    EXPECT_EQ(listRec.summary().filter("itemclick").size(), 1);
     QList<QPair<WPARAM, LPARAM>> selects;
     for (const auto &e : rec.entries)
         if (e.type == "itemselect")
@@ -135,15 +145,9 @@ TEST_F(ShapePickerTest, ClickingTheSelectedEntryReportsOnlyTheClick)
 {
     ASSERT_TRUE(sizes->selectItem(1));
     duitest::NotificationRecorder rec(wnd.paintManager());
-    HWND list = openList(sizes);
+    HWND list = 0;
+    EXPECT_EQ(clickInOpenList(1, list), 1);
     ASSERT_NE(list, 0u);
-    duitest::NotificationRecorder listRec(sizes->dropDown()->paintManager());
-    duitest::layout(list);
-    const RECT r1 = sizes->GetItemAt(1)->GetPos();
-    duitest::clickAt(list, POINT{(r1.left + r1.right) / 2, (r1.top + r1.bottom) / 2});
-    duitest::settle();
-    duitest::settle();
-    EXPECT_EQ(listRec.summary().filter("itemclick").size(), 1);
     EXPECT_TRUE(rec.summary().filter("itemselect").isEmpty());
     EXPECT_EQ(sizes->GetCurSel(), 1);
     EXPECT_FALSE(::IsWindow(list));
