@@ -117,6 +117,13 @@ protected:
         duitest::click(window_->GetHWND(), window_->paintManager(), "SendTextBtn");
     }
     QString outputText() const { return output_->editor()->toPlainText(); }
+    // Forty lines, more than the output shows: its scroll bar.
+    QScrollBar *fillPastTheView()
+    {
+        for (int i = 0; i < 40; ++i)
+            receive(1, person(20, 1, L"bob"), L"filler");
+        return output_->editor()->verticalScrollBar();
+    }
     // The scroll code the output box reports when the user moves it.
     void scroll(int code)
     {
@@ -277,9 +284,7 @@ TEST_F(CMainWndChatTest, ReceivedKindsUnreadCountAndTheHiddenContent)
 
     // Shown and at its end: nothing unread. Scrolled away: every text counts and the view stays.
     EXPECT_EQ(window_->unreadCount(), 0u);
-    for (int i = 0; i < 40; ++i)
-        receive(1, person(20, 1, L"bob"), L"filler");
-    QScrollBar *bar = output_->editor()->verticalScrollBar();
+    QScrollBar *bar = fillPastTheView();
     ASSERT_GT(bar->maximum(), 0);
     bar->setValue(0);
     scroll(0);
@@ -308,9 +313,7 @@ TEST_F(CMainWndChatTest, ReceivedKindsUnreadCountAndTheHiddenContent)
 // tab in view.
 TEST_F(CMainWndChatTest, ReadingToTheEndClearsTheCountOnTheTabALayoutChangeHid)
 {
-    for (int i = 0; i < 40; ++i)
-        receive(1, person(20, 1, L"bob"), L"filler");
-    QScrollBar *bar = output_->editor()->verticalScrollBar();
+    QScrollBar *bar = fillPastTheView();
     ASSERT_GT(bar->maximum(), 0);
     bar->setValue(0);
     scroll(0);
@@ -416,9 +419,7 @@ TEST_F(CMainWndChatTest, LinesWrittenWhileTheReaderHoldsTheOutputKeepHisPlace)
              send(WM_USER_GIFT, 0, LPARAM(r));
          }, QStringLiteral("2个鲜花")},
     };
-    for (int i = 0; i < 40; ++i)
-        receive(1, person(20, 1, L"bob"), L"filler");
-    QScrollBar *bar = output_->editor()->verticalScrollBar();
+    QScrollBar *bar = fillPastTheView();
     ASSERT_GT(bar->maximum(), 0);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -74,6 +74,18 @@ protected:
         ::SendMessageW(window_->GetHWND(), WM_USER_ROOM_STATE, 0, LPARAM(r));
     }
     DuiLib::CControlUI *control(const wchar_t *name) { return window_->paintManager().FindControl(name); }
+    // Ticks the record box and unticks it again: what the stop logged. Run under
+    // ASSERT_NO_FATAL_FAILURE.
+    void recordAndStop(QString &stopLog)
+    {
+        recorderwatch::install();
+        box_->Selected(true);
+        ASSERT_NE(window_->recorder(), nullptr);
+        const int logStart = mainwndtest::logText().size();
+        box_->Selected(false);
+        ASSERT_EQ(window_->recorder(), nullptr);
+        stopLog = mainwndtest::logText().mid(logStart);
+    }
 
     QTemporaryDir folder_;
     std::unique_ptr<CMainWnd> window_;
@@ -226,16 +238,12 @@ TEST_F(CMainWndRecordingTest, TheStopsFolderTipNeedsTheLanguageTable)
         SCOPED_TRACE(c.name);
         mainwndtest::LanguageFile language(c.texts);
         ASSERT_EQ(CGlobalContext::instance()->languageTable().isEmpty(), c.texts.empty());
-        recorderwatch::install();
-        box_->Selected(true);
-        ASSERT_NE(window_->recorder(), nullptr);
-        const int logStart = mainwndtest::logText().size();
-        box_->Selected(false);
-        ASSERT_EQ(window_->recorder(), nullptr);
+        QString log;
+        ASSERT_NO_FATAL_FAILURE(recordAndStop(log));
         const HWND tip = win32::findOwnWindow(QStringLiteral("__tqv3TQCaptureWndTIP__"), QStringLiteral("CapTipWnd"));
         ASSERT_NE(tip, HWND(0)) << "the tip is made either way";
         EXPECT_EQ(::IsWindowVisible(tip) != FALSE, c.shown);
-        EXPECT_EQ(mainwndtest::logText().mid(logStart).contains(QStringLiteral("Infor : capture tip: ")), c.shown);
+        EXPECT_EQ(log.contains(QStringLiteral("Infor : capture tip: ")), c.shown);
     }
 }
 
@@ -252,13 +260,8 @@ TEST_F(CMainWndRecordingTest, AFolderEndingInItsSeparatorGetsNoSecondOne)
         OptionInfo options = CGlobalContext::instance()->options();
         options.recordpath = CString(stored);
         CGlobalContext::instance()->setOptions(options);
-        recorderwatch::install();
-        box_->Selected(true);
-        ASSERT_NE(window_->recorder(), nullptr);
-        const int logStart = mainwndtest::logText().size();
-        box_->Selected(false);
-        ASSERT_EQ(window_->recorder(), nullptr);
-        const QString log = mainwndtest::logText().mid(logStart);
+        QString log;
+        ASSERT_NO_FATAL_FAILURE(recordAndStop(log));
         EXPECT_TRUE(log.contains(QStringLiteral("Infor : capture tip: 录像已保存到 ") + folder + "/\n"))
             << log.toStdString();
     }
