@@ -202,7 +202,7 @@ int CCorvinaApp::getLiveServer(std::wstring &address, std::uint16_t &port)
     std::wstring idc;
     if (!readText(*reply.json, "port", portText) || !readText(*reply.json, "idcList", idc))
         return -4;
-    port = std::uint16_t(decimalValue(portText));
+    port = std::uint16_t(tessaly::decimalInt(portText));
     address = idc;
     if (address != config->liveServerAddress || port != config->liveServerPort)
         config->saveLiveServer(address, port);

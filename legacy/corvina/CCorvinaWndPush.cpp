@@ -12,6 +12,7 @@
 #include "WindowMessages.h"
 
 #include "common/CLogger.h"
+#include "common/TextHelpers.h"
 #include "duilib/UIContainer.h"
 #include "win/WinUser.h"
 
@@ -149,7 +150,7 @@ int CCorvinaWnd::fetchPushServer(std::wstring &address, std::uint16_t &port)
     std::wstring portText;
     if (!readText(*reply.json, "port", portText))
         return 0;
-    port = std::uint16_t(decimalValue(portText));
+    port = std::uint16_t(tessaly::decimalInt(portText));
     std::wstring idc;
     if (!readText(*reply.json, "idcList", idc))
         return 0;

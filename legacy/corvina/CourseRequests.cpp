@@ -4,6 +4,7 @@
 #include "WebRequest.h"
 
 #include "common/CLogger.h"
+#include "common/TextHelpers.h"
 
 namespace corvina {
 
@@ -53,7 +54,7 @@ bool courseSuccess(const Json::Value &json, const CString &url)
 void readQuality(const Json::Value &object, std::uint8_t &quality)
 {
     std::wstring text;
-    quality = readText(object, "quality", text) ? std::uint8_t(decimalValue(text)) : 2;
+    quality = readText(object, "quality", text) ? std::uint8_t(tessaly::decimalInt(text)) : 2;
 }
 
 void readSex(const Json::Value &object, std::uint8_t &sex)

@@ -9,10 +9,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <algorithm>
 #include <cstring>
-#include <cwchar>
-#include <limits>
 
 namespace corvina {
 
@@ -48,12 +45,6 @@ WebReply requestJson(const CString &url, const CString &cookie, int stopOnError)
     reply.json = tessaly::JsonHelper::parse(extractJsonText(reply.body));
     reply.step = reply.json && reply.json->isObject() ? ReplyStep::Ok : ReplyStep::NoObject;
     return reply;
-}
-
-int decimalValue(const std::wstring &text)
-{
-    const long long value = std::wcstoll(text.c_str(), nullptr, 10);
-    return int(std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 CString queryValue(const std::wstring &text)

@@ -41,11 +41,6 @@ CString queryValue(const std::wstring &text);
 // A URL for a log line with the value of `key` left out.
 CString withoutQueryValue(const CString &url, const wchar_t *key);
 
-// The decimal value of a text member as `atoi` gives it: leading blanks and a sign, digits up to
-// the first other character, 0 for none, and a number beyond an int held at the int's end (a
-// 64-bit `long` would carry it on, and a later cut to 16 bits would wrap it to another port).
-int decimalValue(const std::wstring &text);
-
 // Typed members: false, the field unchanged, when missing or of another kind. An integer out of
 // the field's range counts as missing, so that 260 never becomes room type 4.
 bool readText(const Json::Value &object, const char *key, std::wstring &field);

@@ -42,8 +42,7 @@ std::uint32_t unsignedValue(const CString &text)
 
 int intValue(const CString &text)
 {
-    const long value = std::wcstol(text.GetString(), nullptr, 10);
-    return int(std::clamp<long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return decimalInt(text.str());
 }
 
 CString keyOf(const CString &item)

@@ -4,7 +4,10 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstring>
+#include <cwchar>
+#include <limits>
 #include <vector>
 
 namespace tessaly {
@@ -98,6 +101,12 @@ std::string urlEncode(const std::string &text)
         }
     }
     return out;
+}
+
+int decimalInt(const std::wstring &text)
+{
+    const long long value = std::wcstoll(text.c_str(), nullptr, 10);
+    return int(std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 } // namespace tessaly

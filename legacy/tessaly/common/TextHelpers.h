@@ -23,6 +23,10 @@ int protoStringSize(const std::wstring &text);
 // Base64 of the text's UTF-8 bytes, and back (line feeds in the Base64 text are dropped first).
 std::wstring decodeBase64Utf8(const std::wstring &base64);
 std::wstring encodeBase64Utf8(const std::wstring &text);
+// The decimal value of a text as `atoi` reads it: leading blanks and a sign, digits up to the first
+// other character, 0 for none, and a number beyond an int held at the int's end (a 64-bit `long`
+// would carry it on, and a later cut to 16 bits would wrap it round to another value).
+int decimalInt(const std::wstring &text);
 // ASCII letters and digits kept, a blank as "+", every other byte as "%XX" (upper-case hex).
 std::string urlEncode(const std::string &text);
 
