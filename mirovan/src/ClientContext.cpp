@@ -718,6 +718,7 @@ void ClientContext::setCurrentUser(const QString &userJson)
     setMediaUserId(user->getId());
     emit signal_currentUserSet();
     emit NotificationCenter::instance()->signal_userLogin(user->getId());
+    // init is the analytics manager's start: it (re)starts the kit under the new user.
     SensorsReportManager::instance()->init();
     SensorsReportManager::instance()->track(QStringLiteral("PC_Start"));
 }

@@ -1,6 +1,7 @@
 #include "model/ClassEntry.h"
 
 #include "ClientContext.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ModelHost.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -37,7 +38,7 @@ QString firstInnerInstId(const QStringList &ids)
 
 ClassEntry::ClassEntry(const QString &classJson)
 {
-    qDebug().noquote() << "ClassEntry::ClassEntry:" + classJson;
+    qDebug().noquote() << "ClassEntry::ClassEntry:" + loggedMessage(classJson);
     Json json(classJson);
     m_id = json.getString(QStringLiteral("id"));
     m_roomId = json.getString(QStringLiteral("roomid"));
@@ -107,7 +108,7 @@ void ClassEntry::dealLiteWeight(Json &json)
     if (json.contains(QStringLiteral("lesson_slide_backup_url"))) {
         for (const QVariant &url : json.getArray(QStringLiteral("lesson_slide_backup_url"))) {
             const QString text = url.toString();
-            qDebug().noquote() << "ClassEntry::dealLiteWeight:backup url:" + text;
+            qDebug().noquote() << "ClassEntry::dealLiteWeight:backup url:" + loggedMessage(text);
             m_backupSlideUrls.append(text);
         }
     }
@@ -262,7 +263,7 @@ ClassEntry::StartClassResult ClassEntry::start(int &err)
         break;
     case 2:
         applyServerStatus(result.status);
-        qDebug().noquote() << "API:startClass:" + result.message;
+        qDebug().noquote() << "API:startClass:" + loggedMessage(result.message);
         if (result.message == QLatin1String("lesson date > today"))
             outcome = StartClassDateRefused;
         break;
@@ -343,11 +344,11 @@ bool ClassEntry::end(int &err)
         break;
     case 2:
         applyServerStatus(result.status);
-        qDebug().noquote() << "API:endClass:" + result.message;
+        qDebug().noquote() << "API:endClass:" + loggedMessage(result.message);
         break;
     case 3:
         modelHost().reportClassOperateResult(false, 1, QStringLiteral("neterr"));
-        qDebug().noquote() << "API:endClass:" + result.message;
+        qDebug().noquote() << "API:endClass:" + loggedMessage(result.message);
         emit signal_classActionException(result.message);
         break;
     case 4:

@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -466,6 +467,53 @@ TEST_F(ClassEntryActions, EndByTheBusinessResult)
             EXPECT_EQ(entry->getActualEndTime(), item.result.time);
             EXPECT_EQ(entry->getEndTime(), item.result.time);
         }
+    }
+}
+
+// The class text and the server's answers come from outside: each is logged on one bounded line.
+TEST_F(ClassEntryActions, OutsideTextsStayOnOneBoundedLogLine)
+{
+    const QString padding(20000, QLatin1Char('p'));
+    const QString broken = QStringLiteral("first\nsecond ") + padding;
+    int err = -1;
+    const auto startWith = [&](const ClassActionResult &result) {
+        ClassEntry *entry = enter({{"id", "c1"}, {"status", 0}});
+        actions->startAnswer = [result] { return result; };
+        entry->start(err);
+    };
+    const auto endWith = [&](const ClassActionResult &result) {
+        ClassEntry *entry = enter({{"id", "c1"}, {"status", 1}});
+        actions->endAnswer = [result] { return result; };
+        entry->end(err);
+    };
+    struct Case
+    {
+        const char *label;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"ClassEntry::ClassEntry:",
+         [&] {
+             context()->setCurrentClass(QString::fromUtf8(
+                 QJsonDocument(QJsonObject{{"id", "c1"}, {"note", padding}}).toJson(QJsonDocument::Indented)));
+         }},
+        {"ClassEntry::dealLiteWeight:backup url:",
+         [&] { enter({{"id", "c1"}, {"lesson_slide_backup_url", QJsonArray{broken}}}); }},
+        {"API:startClass:", [&] { startWith(answer(2, 1, broken)); }},
+        {"API:endClass:", [&] { endWith(answer(2, 2, broken)); }},
+        {"API:endClass:", [&] { endWith(answer(3, 0, broken)); }},
+    };
+    for (const Case &item : cases) {
+        SCOPED_TRACE(item.label);
+        fresh();
+        begin();
+        qortest::LogCapture log;
+        item.act();
+        const QStringList lines = log.messagesWith(QString::fromLatin1(item.label));
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_LT(lines.first().size(), padding.size());
+        EXPECT_FALSE(std::any_of(lines.first().begin(), lines.first().end(),
+                                 [](QChar ch) { return ch.unicode() < 0x20; }));
     }
 }
 
