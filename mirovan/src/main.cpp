@@ -412,6 +412,7 @@ int main(int argc, char **argv)
     isApplicationQuitting = true;
     qDebug() << "main: leave exec";
     destroyStateLocalSaver();
+    // uninit is the analytics manager's stop.
     SensorsReportManager::instance()->uninit();
     SingleApplication::instance()->closeServer();
     MainViewsCenter::destroy();
