@@ -14,9 +14,9 @@ void AppExitListener::onAppExit()
     LogBridge::instance()->stop();
     // The report manager's own stop is its uninit: it stops the report thread.
     ReportManager::instance()->uninit();
-    qDebug() << "FUN:" << "AppExitListener::onAppExit" << " LINE:" << 19;
+    qDebug().nospace() << "FUN:" << "AppExitListener::onAppExit" << " LINE:" << 19;
     StreamContextManager::instance()->uninitializeStreamContext();
-    qDebug() << "FUN:" << "AppExitListener::onAppExit" << " LINE:" << 21;
+    qDebug().nospace() << "FUN:" << "AppExitListener::onAppExit" << " LINE:" << 21;
     LogRecorder::stop();
     ReportFileWriter::instance()->close();
     LogReporterProxy::instance()->sendEvent(2);

@@ -36,7 +36,7 @@ void ApplicationHolder::exec()
     const int code = QApplication::exec();
     g_running = false;
     --g_nesting;
-    qDebug() << "ApplicationHolder::exec exit with code:" << code;
+    qDebug().nospace() << "ApplicationHolder::exec exit with code:" << code;
 }
 
 void ApplicationHolder::quit()

@@ -132,6 +132,7 @@ void installCrashHandling()
         crashGuardInstall(0, applicationName, QStringLiteral("Lumivo"), 1, 0);
         if (isCrashGuardInstalled())
             return;
+        // A guard that could not be set up would leave crashes unrecorded: the small dump takes its place.
     }
     const QString dumpFolder = StandardPath::getDataSubPath(QStringLiteral("dump"));
     if (!crash::installTopLevelDumpFilter(QFile::encodeName(dumpFolder).toStdString()))
@@ -424,6 +425,7 @@ int main(int argc, char **argv)
     CefWebView::uninitialize();
     stopSdkLog();
     serializationCenter::instance()->uninit();
+    // The store's stop of its worker, under the store's own name.
     serializationCenter::instance()->stopThread();
     ApplicationHolder::release();
     if (SingleApplication::instance()->isRestartRequested())

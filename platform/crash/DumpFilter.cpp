@@ -107,7 +107,7 @@ void onFatalSignal(int sig, siginfo_t *info, void *context)
                 writeText(STDERR_FILENO, "Create Dump File Success!\n");
             } else {
                 char message[64];
-                std::snprintf(message, sizeof message, "MiniDumpWriteDump Failed: %d\n", errno);
+                std::snprintf(message, sizeof message, "MiniDumpWriteDump Failed: %d\n", error);
                 writeText(STDERR_FILENO, message);
             }
         }
