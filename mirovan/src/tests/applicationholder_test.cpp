@@ -1,7 +1,10 @@
 #include "ApplicationHolder.h"
 
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeySequence>
+#include <QProcess>
 #include <QPushButton>
 #include <QShortcutEvent>
 #include <QtTest/QTest>
@@ -48,4 +51,30 @@ TEST(ApplicationHolder, WithoutItsApplicationExecReturnsAtOnceAndKeepsTheNesting
     EXPECT_FALSE(ApplicationHolder::isRunning());
     ApplicationHolder::quit();
     EXPECT_EQ(ApplicationHolder::nesting(), before);
+}
+
+TEST(ApplicationHolder, ItsOwnApplicationFiltersShortcutsAndEndsItsLoopOnlyAtTheOutermostQuit)
+{
+    QProcess peer;
+    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    peer.start(QStringLiteral(QOR_TEST_BIN_DIR "/applicationholder_peer"), QStringList());
+    ASSERT_TRUE(peer.waitForFinished(30000));
+    ASSERT_EQ(peer.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(peer.exitCode(), 0);
+    const QByteArray output = peer.readAllStandardOutput();
+    const QJsonObject result = QJsonDocument::fromJson(output.trimmed()).object();
+    ASSERT_FALSE(result.isEmpty()) << output.constData();
+
+    EXPECT_TRUE(result["sameApplication"].toBool());
+    EXPECT_EQ(result["clicksWithFilter"].toInt(), 1);
+    // A second exec while the loop runs only counts: the first quit leaves the loop running.
+    EXPECT_EQ(result["nestingInside"].toInt(), 2);
+    EXPECT_TRUE(result["runningAfterFirstQuit"].toBool());
+    EXPECT_EQ(result["nestingAfterFirstQuit"].toInt(), 1);
+    // The second quit ends it; the return of the loop counts down once more.
+    EXPECT_TRUE(result["secondQuitRan"].toBool());
+    EXPECT_FALSE(result["runningAfterLoop"].toBool());
+    EXPECT_EQ(result["nestingAfterLoop"].toInt(), -1);
+    // Released, the filter no longer clicks a button at once.
+    EXPECT_EQ(result["clicksAfterRelease"].toInt(), 0);
 }
