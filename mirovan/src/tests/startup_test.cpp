@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "utils/utility/Utility.h"
+#include "win32/RuntimeDir.h"
 #include "win32/sync/NamedGuard.h"
 
 #include <QRegularExpression>
@@ -178,4 +179,69 @@ TEST_F(Startup, EveryStartClearsTheCachesOfTheConfigurationFolder)
     // "CEF" is removed only as a file: a folder of that name stays, as do other caches.
     for (const char *kept : {"CEF/inner", "cache/kept/inner"})
         EXPECT_TRUE(config.exists(QString::fromLatin1(kept))) << kept;
+}
+
+TEST_F(Startup, AStaleCopyEndedAtStartTakesItsUploaderWithItAndOnlyThen)
+{
+    struct Case {
+        const char *name;
+        bool staleCopy;
+    };
+    const Case cases[] = {{"a stale copy runs", true}, {"no stale copy", false}};
+    writeDefaultAppIni();
+    // The guard is held here, in the client's runtime folder; later tests keep their own.
+    struct RuntimeDirFor
+    {
+        QByteArray before = qgetenv("QOR_RUNTIME_DIR");
+        bool had = qEnvironmentVariableIsSet("QOR_RUNTIME_DIR");
+        explicit RuntimeDirFor(const QString &dir) { qputenv("QOR_RUNTIME_DIR", dir.toUtf8()); }
+        ~RuntimeDirFor() { had ? qputenv("QOR_RUNTIME_DIR", before) : qunsetenv("QOR_RUNTIME_DIR"); }
+    } runtimeDirFor(runtimeDir());
+    // Programs of the uploader's and the client's names that only wait.
+    const auto sleeper = [&](const QString &path) {
+        if (::link("/bin/sleep", QFile::encodeName(path).constData()) != 0)
+            EXPECT_TRUE(QFile::copy("/bin/sleep", path));
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(environment());
+        p->start(path, {"600"});
+        EXPECT_TRUE(p->waitForStarted());
+        return p;
+    };
+    ASSERT_TRUE(QDir().mkpath(root.filePath("stale")));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dataDir()).removeRecursively();
+        QFile::remove(root.filePath("kestrun"));
+        QFile::remove(root.filePath("stale/" + clientName));
+        auto uploader = sleeper(root.filePath("kestrun"));
+        // The uploader's guard, held here, names the waiting uploader as its holder.
+        const QString guardName = QStringLiteral("5cf19cbf-8e3d-4909-834e-7fdac98cab07_m");
+        win32::NamedGuard guard(guardName);
+        ASSERT_TRUE(guard.create());
+        QFile holder(runtimeDir() + "/sync/" + win32::objectFileName(guardName));
+        ASSERT_TRUE(holder.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        holder.write(QByteArray::number(uploader->processId()));
+        holder.close();
+        ASSERT_EQ(win32::NamedGuard::holderProcessId(guardName), uploader->processId());
+        std::unique_ptr<QProcess> stale;
+        if (c.staleCopy)
+            stale = sleeper(root.filePath("stale/" + clientName));
+
+        auto client = start({});
+        const bool started = qortest::waitUntil([&] { return logText().contains("scheme="); }, 20000);
+        client->kill();
+        client->waitForFinished();
+        ASSERT_TRUE(started) << client->readAll().constData();
+        // Waiting on the client may already have seen an end.
+        const auto ended = [](QProcess &p) { return p.state() == QProcess::NotRunning || p.waitForFinished(10000); };
+        if (c.staleCopy) {
+            EXPECT_TRUE(ended(*stale));
+            EXPECT_TRUE(ended(*uploader));
+        } else {
+            uploader->waitForFinished(0);
+            EXPECT_EQ(uploader->state(), QProcess::Running);
+        }
+        uploader->kill();
+        uploader->waitForFinished();
+    }
 }
