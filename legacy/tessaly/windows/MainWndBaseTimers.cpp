@@ -243,8 +243,10 @@ void MainWndBase::classOver(bool showTip, bool tellClass)
         list->RemoveAll();
     m_protocol->stop();
     // These ticks only send on the client just stopped, or start it again: left running they would
-    // log a failed send every period over the class-end cover, or rejoin a finished class.
-    for (UINT_PTR id : {RelinkTimer, RejoinTimer, MemberQueryTimer, NotationQueryTimer, FileQueryTimer, KeepAliveTimer})
+    // log a failed send every period over the class-end cover, or rejoin a finished class. The
+    // sign-up tick would hold the window in its request every period and refill the emptied list.
+    for (UINT_PTR id : {RelinkTimer, RejoinTimer, MemberQueryTimer, NotationQueryTimer, FileQueryTimer, KeepAliveTimer,
+                        SignUpTimer})
         stopTimer(id);
     onClassOver();
     if (DuiLib::CControlUI *cover = control(L"CoverClassEnd"); cover && control(L"DocTabWndContainer")) {

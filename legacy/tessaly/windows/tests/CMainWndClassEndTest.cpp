@@ -166,7 +166,8 @@ TEST_F(CMainWndClassEndTest, TheClassEndLeavesNoTimerThatSendsOnTheStoppedLink)
     endTheCountDown();
     ASSERT_TRUE(window_->flags() & CMainWnd::ClassOverFlag);
     for (UINT_PTR id : {CMainWnd::RelinkTimer, CMainWnd::RejoinTimer, CMainWnd::MemberQueryTimer,
-                        CMainWnd::NotationQueryTimer, CMainWnd::FileQueryTimer, CMainWnd::KeepAliveTimer})
+                        CMainWnd::NotationQueryTimer, CMainWnd::FileQueryTimer, CMainWnd::KeepAliveTimer,
+                        CMainWnd::SignUpTimer})
         EXPECT_FALSE(::KillTimer(hwnd, id)) << id;
 }
 
