@@ -865,6 +865,8 @@ protected:
     void recordClockTick();
     // Speakers are on stage (the recording then takes the speaker sound).
     virtual bool speakersOnStage() const { return false; }
+    // The recording takes the speaker sound for the class itself, share or no share.
+    bool stageWantsSpeakerSound() const;
     // The window records the speaker sound whatever the stage and never the microphone (the
     // assistant's publish window).
     virtual bool recordsSpeakerSoundAlways() const { return false; }

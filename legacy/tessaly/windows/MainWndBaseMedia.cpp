@@ -174,7 +174,10 @@ void MainWndBase::reshowAfterShare()
 void MainWndBase::endShareCapture()
 {
     m_bSharingScreen = false;
-    setRecorderSpeakerAudio(false);
+    // Only the share's own sound goes: speakers on the stage would be silent in the recording
+    // until the next change of the stage.
+    if (!stageWantsSpeakerSound())
+        setRecorderSpeakerAudio(false);
     m_drawingProgram.end();
     if (DuiLib::CControlUI *small = control(L"smallwindowbtn"))
         small->SetVisible(false);

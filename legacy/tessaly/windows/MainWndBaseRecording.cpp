@@ -140,12 +140,7 @@ bool MainWndBase::startRecording(DuiLib::COptionUI *box)
     m_hRecorder = recorder.create();
     const int result = recorder.start(m_hRecorder, 1, param);
     if (result > 0) {
-        const int role = context->userRole();
-        const std::uint32_t state = context->roomState();
-        const bool speakers = recordsSpeakerSoundAlways() || (state == 2 && role == 5)
-                              || (state == 5 && MainWndMembers::isTeacherRole(role)) || speakersOnStage()
-                              || m_bSharingScreen;
-        if (speakers)
+        if (stageWantsSpeakerSound() || m_bSharingScreen)
             setRecorderSpeakerAudio(true);
         if (recordsSpeakerSoundAlways())
             recorder.recMicAudio(m_hRecorder, 0);
@@ -229,6 +224,15 @@ void MainWndBase::setRecorderMicAudio(bool on)
     const int role = CGlobalContext::instance()->userRole();
     if (m_hRecorder && (MainWndMembers::isTeacherRole(role) || role == 5))
         RecorderCalls::current().recMicAudio(m_hRecorder, on ? 1 : 0);
+}
+
+bool MainWndBase::stageWantsSpeakerSound() const
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    const int role = context->userRole();
+    const std::uint32_t state = context->roomState();
+    return recordsSpeakerSoundAlways() || (state == 2 && role == 5)
+           || (state == 5 && MainWndMembers::isTeacherRole(role)) || speakersOnStage();
 }
 
 void MainWndBase::setRecorderSpeakerAudio(bool on)

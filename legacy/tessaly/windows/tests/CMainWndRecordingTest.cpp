@@ -296,6 +296,37 @@ TEST_F(CMainWndRecordingTest, AShareWithSoundDuringARecordingComesBackMaximisedA
     box_->Selected(false);
 }
 
+// The end of a share with its sound takes only the share's sound away: a stage that asks for the
+// speaker sound keeps it in the recording.
+TEST_F(CMainWndRecordingTest, TheEndOfAShareWithSoundLeavesTheSoundTheStageStillAsksFor)
+{
+    const struct { const char *name; std::uint8_t state; int memberRole; } cases[] = {
+        {"a member on the stage", 2, 132},
+        {"the assistant runs the class", 5, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        roomState(c.state);
+        ::SendMessageW(window_->GetHWND(), WM_USER_MEMBER_LIST, 1,
+                       LPARAM(new std::vector<UserInfo>{mainwndtest::person(30, c.memberRole, L"student")}));
+        recorderwatch::install();
+        box_->Selected(true);
+        ASSERT_NE(window_->recorder(), nullptr);
+        ASSERT_EQ(g_watched.speaker, std::vector<int>{1});
+        mainwndtest::answerSharePicker([](const QString &name) { return !name.startsWith(QStringLiteral("显示器-")); },
+                                       true);
+        auto *share = static_cast<DuiLib::COptionUI *>(control(L"ScreenShareCheck"));
+        ASSERT_NE(share, nullptr);
+        share->Selected(true);
+        ASSERT_TRUE(window_->compactMode());
+        share->Selected(false);
+        ASSERT_FALSE(window_->compactMode());
+        EXPECT_EQ(g_watched.speaker, (std::vector<int>{1, 1}));
+        box_->Selected(false);
+        ASSERT_EQ(window_->recorder(), nullptr);
+    }
+}
+
 TEST_F(CMainWndRecordingTest, TheEndOfTheClassEndsARecording)
 {
     box_->Selected(true);
