@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 using namespace tessaly;
 using qortest::LegacyClassroomServer;
@@ -140,6 +141,26 @@ TEST_F(CMainWndJoinTest, JoinsListsMembersAndRejoinsAfterADroppedLink)
     EXPECT_TRUE(newLog().contains("Error : offline from regserver. Reconnecting..."));
     EXPECT_FALSE(window_->flags() & CMainWnd::OfflineFlag);
     EXPECT_EQ(newLog().count("Infor : JoinRoomResult, roomstate"), 1) << "a rejoin is no first join";
+}
+
+// Only a found signature (wParam 1) is kept; a result the query does not give leaves the one held.
+TEST_F(CMainWndJoinTest, OnlyAFoundSignatureReplacesTheOneHeld)
+{
+    ASSERT_TRUE(start(1004, 1));
+    ASSERT_TRUE(waitFor([&] { return joined(); }));
+    ASSERT_EQ(window_->userSig(), CString(L"test-signature"));
+    for (WPARAM result : {WPARAM(0), WPARAM(2)}) {
+        SCOPED_TRACE(int(result));
+        auto *record = new SignatureRecord;
+        std::strcpy(record->signature, "other-signature");
+        record->valueA = 1;
+        ::SendMessageW(window_->GetHWND(), WM_USER_QUERYTLS_RESULT, result, LPARAM(record));
+        EXPECT_EQ(window_->userSig(), CString(L"test-signature"));
+        CString stored;
+        std::uint64_t stamp = 0;
+        ASSERT_TRUE(CSqliteMgr::instance()->GetSigInfo(stored, 1004, stamp));
+        EXPECT_EQ(stored, CString(L"test-signature"));
+    }
 }
 
 TEST_F(CMainWndJoinTest, WhileOfflineTheRelinkAndTheRejoinNeverDropALinkTheOtherMade)
