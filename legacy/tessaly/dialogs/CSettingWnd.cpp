@@ -170,6 +170,8 @@ void CSettingWnd::stopTests()
 {
     m_micTester->stop();
     m_speakerPlayer->stopPlay();
+    // A stopped speaker test asks no more whether its sound was heard.
+    ::KillTimer(m_hWnd, kSpeakerTestTimer);
     if (CControlUI *c = find(L"SpeakerActPorgress"))
         if (auto *bar = progressOf(c))
             bar->SetValue(0);
@@ -226,6 +228,12 @@ void CSettingWnd::fillCurrentPage()
             showUnitValue(L"DataRateLabel", m_options.ndatarate, 250);
             slider(L"FrameRateSlider", m_options.nframerate);
             showUnitValue(L"FrameRateLabel", m_options.nframerate, 251);
+            // The size in force is shown, as the other recording options are; the skin's own
+            // selection would show another.
+            if (CControlUI *c = find(L"VideoSizeCmb"))
+                if (auto *sizes = static_cast<CComboUI *>(c->GetInterface(L"Combo"));
+                    sizes && m_options.nvideosize_option >= 0 && m_options.nvideosize_option < sizes->GetCount())
+                    sizes->SelectItem(m_options.nvideosize_option, false, false);
             check(L"RecordCursorChb", m_options.recordcursor != 0);
             check(L"RecordAuto", m_options.recordauto != 0);
             setText(L"RecordPathEdt", m_options.recordpath.toQString());

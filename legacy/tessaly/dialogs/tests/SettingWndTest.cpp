@@ -229,6 +229,19 @@ TEST_F(SettingWndTest, TheDeviceListsShowTheChoicesAndTheMicrophoneTestReports)
     EXPECT_TRUE(logSince(before).contains("Error : test speaker, but the sound file(")) << logSince(before).toStdString();
 }
 
+// A speaker test stopped by leaving its page does not ask later whether it was heard.
+TEST_F(SettingWndTest, LeavingTheDevicePageEndsTheSpeakerTestsQuestionToo)
+{
+    win32::ManualTickClock clock;
+    open(9);
+    click(L"PlayTestingVoiceBtn");
+    open(5);
+    clock.advance(3000);
+    duitest::settle();
+    open(9);
+    EXPECT_FALSE(control(L"SpeakerTestingTips")->IsVisible());
+}
+
 TEST_F(SettingWndTest, BeautyMovesArePreviewedAndPutBackOnCancel)
 {
     open(10);
@@ -332,9 +345,11 @@ TEST_F(SettingWndTest, TheRecordingPageShowsItsOptionsAndStoresItsChoices)
     options.recordcursor = 1;
     options.recordauto = 0;
     options.recordpath = L"/tmp/recordings";
+    options.nvideosize_option = 1;
     CGlobalContext::instance()->setOptions(options);
     open(4);
     EXPECT_EQ(page(), 4);
+    EXPECT_EQ(static_cast<CComboUI *>(control(L"VideoSizeCmb"))->GetCurSel(), 1) << "the size in force";
     auto *cursor = static_cast<COptionUI *>(control(L"RecordCursorChb"));
     auto *automatic = static_cast<COptionUI *>(control(L"RecordAuto"));
     EXPECT_TRUE(cursor->IsSelected());
