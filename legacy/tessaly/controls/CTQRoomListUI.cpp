@@ -284,7 +284,13 @@ bool CTQRoomListUI::replaceUsers(std::list<UserInfo> users)
     removeAllRows();
     bool ok = true;
     for (const UserInfo &u : users) {
-        if (!Add(new CTQRoomListElementUI(&u))) {
+        auto *row = new CTQRoomListElementUI(&u);
+        // An administrator's row is hidden however the list is filled (the main windows rebuild
+        // it this way on every change).
+        if (u.role == 250)
+            row->SetVisible(false);
+        if (!Add(row)) {
+            delete row;
             ok = false;
             break;
         }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace DuiLib;
 using namespace tessaly;
 
@@ -461,6 +463,20 @@ TEST_F(RoomListTest, ReplaceKeepsTheSelectedUserAndSendsTheCount)
     EXPECT_EQ(list->GetCurSel(), 1);
     duitest::settle();
     EXPECT_EQ(rec.summary().filter("listcountchanged").size(), 1);
+}
+
+TEST_F(RoomListTest, ReplacingTheRowsHidesAnAdministratorAndLeavesHimOutOfTheCount)
+{
+    duitest::NotificationRecorder rec(wnd.paintManager());
+    ASSERT_TRUE(list->replaceUsers({member(1, 1, "a"), member(9, 250, "admin"), member(2, 1, "b")}));
+    EXPECT_EQ(order(), (QStringList{"a", "admin", "b"}));
+    EXPECT_FALSE(list->rowAt(1)->IsVisible());
+    EXPECT_EQ(list->hiddenCount(), 1);
+    duitest::settle();
+    const auto counts = rec.entries;
+    const auto it = std::find_if(counts.begin(), counts.end(), [](const auto &e) { return e.type == "listcountchanged"; });
+    ASSERT_NE(it, counts.end());
+    EXPECT_EQ(it->lParam, 2);
 }
 
 TEST_F(RoomListTest, KeysMoveTheSelectionOverOfflineAndHiddenRows)
