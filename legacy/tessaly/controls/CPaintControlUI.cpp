@@ -242,8 +242,8 @@ void CPaintControlUI::setPaintObjects(const std::vector<const PaintObject *> &ob
         std::lock_guard<std::mutex> guard(m_lock);
         std::list<PaintObject> fresh;
         for (const PaintObject *o : objects) {
-            // Malformed objects from other members (unknown kinds, more points than a message
-            // holds, a text too long to measure at every paint) are logged and left out.
+            // Malformed objects from other members (more points than a message holds, a text too
+            // long to measure at every paint) are logged and left out.
             if (o && isUsablePaintObject(*o))
                 fresh.push_back(*o);
         }

@@ -137,7 +137,8 @@ bool isUsablePaintObject(const PaintObject &object)
     switch (object.kind()) {
     case PaintObject::Stroke: {
         const PaintStroke *s = object.stroke();
-        if (!s || s->points.size() > kMaxPoints || s->shapeKind < 1 || s->shapeKind > 5) {
+        // A shape kind this client does not know is kept and drawn as nothing.
+        if (!s || s->points.size() > kMaxPoints) {
             CLogger::instance().logf(L"Error : skipped a paint stroke: kind %d, %d points", s ? s->shapeKind : -1,
                                      s ? int(s->points.size()) : -1);
             return false;

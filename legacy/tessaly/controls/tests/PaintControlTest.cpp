@@ -299,6 +299,21 @@ TEST_F(PaintControlTest, StoredStrokesAreScaledToTheZoneAndZeroZonesOrShortShape
     }
 }
 
+// A stroke of a shape kind this client does not know stays in the page's list, drawn as nothing.
+TEST_F(PaintControlTest, AStrokeOfAnUnknownShapeKindIsKeptButNotDrawn)
+{
+    const PaintObject pen(PaintObject::FreehandPen, 7, penOf(0xFFFF0000, 4));
+    for (int kind : {0, 6, 9}) {
+        SCOPED_TRACE(kind);
+        const PaintObject odd(7, strokeOf({{50, 50}, {150, 50}, {150, 150}, {50, 150}, {50, 50}}, kind));
+        surface->setPaintObjects({&pen, &odd});
+        ASSERT_EQ(surface->paintObjects().size(), 2u);
+        EXPECT_EQ(surface->paintObjects()[1].stroke()->shapeKind, kind);
+        const QImage shot = duitest::grab(wnd);
+        EXPECT_EQ(shot.pixel(200, 100) & 0xFFFFFF, 0xFFFFFFu);
+    }
+}
+
 // Finished objects are painted from a picture the surface keeps: a replaced list, a stroke just
 // finished (in the pen then in force) and a removed one must all show on the next paint.
 TEST_F(PaintControlTest, ThePaintedObjectsFollowEveryChangeOfTheList)
@@ -553,7 +568,10 @@ TEST_F(PaintControlTest, AnEllipseIsErasedNearItsOutlineOnly)
 
 TEST_F(PaintControlTest, GarbageFromOtherMembersIsSkippedAndNotesWithoutZoneAreNotDrawn)
 {
-    PaintStroke badKind = strokeOf({{1, 1}, {5, 5}}, 9);
+    // More points than one message holds.
+    PaintStroke tooLong = strokeOf({});
+    for (int i = 0; i <= 0x10000; ++i)
+        tooLong.addPoint(PaintStroke::packPoint(std::int16_t(i % 400), 1));
     TextNote longNote;
     longNote.text = CString(QString(5000, QLatin1Char('x')));
     longNote.zoneWidth = 400;
@@ -572,7 +590,7 @@ TEST_F(PaintControlTest, GarbageFromOtherMembersIsSkippedAndNotesWithoutZoneAreN
     goodNote.right = 500;
     goodNote.bottom = 360;
     goodNote.colourIndex = 9; // out of range: black, logged
-    const PaintObject a(7, badKind), b(7, longNote), c(7, zeroNote), d(7, goodNote), e;
+    const PaintObject a(7, tooLong), b(7, longNote), c(7, zeroNote), d(7, goodNote), e;
     surface->setPaintObjects({&a, &b, &c, &d, &e});
     ASSERT_EQ(surface->paintObjects().size(), 2u);
     const QImage shot = duitest::grab(wnd);
