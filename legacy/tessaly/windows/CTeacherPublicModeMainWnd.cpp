@@ -34,7 +34,7 @@ struct CTeacherPublicModeMainWndTable
         {2033, Handling::Handle, &W::onFailureWithRetry, Record::None},
         {WM_USER_FILE_INFO, Handling::Handle, &W::onFileInfo, Record::Protocol},
         {WM_USER_FILE_LIST, Handling::Handle, &W::onFileList, Record::Protocol},
-        {WM_USER_CHAT_MESSAGE, Handling::Handle, &W::onTeacherChatMessage, Record::Protocol},
+        {WM_USER_CHAT_MESSAGE, Handling::Handle, &W::onChatMessage, Record::Protocol},
         {WM_USER_GIFT, Handling::Handle, &W::onGift, Record::Protocol},
         {2031, Handling::Handle, &W::onScreenShareEnded, Record::None},
         {2032, Handling::Handle, &W::applyDeviceChoice, Record::None},

@@ -88,6 +88,8 @@ protected:
     void chatFontChanged() override;
     // The families of the default character set (1).
     int chatFontCharSet() const override { return 1; }
+    // A received text is appended and the window flashed; this window counts none unread.
+    bool countsUnreadChat() const override { return false; }
 
 private:
     friend struct CTeacherPublicModeMainWndTable;
@@ -153,7 +155,6 @@ private:
     bool onFeatureNotify(DuiLib::TNotifyUI &msg);
     bool onFeatureClick(const CString &name);
     void reportLoginStatistics();
-    void onTeacherChatMessage(WPARAM, LPARAM lParam);
     void onChatFontChanged(DuiLib::TNotifyUI &msg);
 
     // The own share (CTeacherPublicModeMainWndShare.cpp).

@@ -60,28 +60,6 @@ void CTeacherPublicModeMainWnd::onChatFontChanged(DuiLib::TNotifyUI &msg)
     chatFontChanged();
 }
 
-void CTeacherPublicModeMainWnd::onTeacherChatMessage(WPARAM, LPARAM lParam)
-{
-    const auto *record = reinterpret_cast<const ChatRecord *>(lParam);
-    if (!record || !control(L"RoomList"))
-        return;
-    const UserInfo &s = record->sender;
-    if (m_members.userCame(s))
-        rebuildMemberList();
-    if (record->kind != 1) {
-        CLogger::instance().logf(L"Error : text type error(%d), sender(%u, %s, %s)", record->kind, s.userId,
-                                 s.userName.GetString(), s.screenName.GetString());
-        return;
-    }
-    FontInfo font = record->font;
-    if (font.family.IsEmpty())
-        font.family = ChatFace;
-    if (!(m_flags & ClassOverFlag))
-        showChatMessage(s, record->text, font);
-    // The caption flashes each second until the window is in front (timer 4104).
-    startTimer(ChatFlashTimer, 1000);
-}
-
 bool CTeacherPublicModeMainWnd::onFeatureClick(const CString &name)
 {
     if (onChatButton(name))

@@ -319,7 +319,10 @@ TEST_F(TeacherPublicModeFeaturesTest, ChatTextsAndFlowersGoToTheOutputAndTheFont
     EXPECT_TRUE(CString(output_->GetTextWithCodes()).toQString().contains("hello [/flower]"));
     receive(person(20, 1, L"bob"), L"private", 0);
     EXPECT_FALSE(outputText().contains("private")) << "only room texts are shown";
-    EXPECT_TRUE(mainwndtest::logText().contains("Error : text type error(0)"));
+    EXPECT_TRUE(mainwndtest::logText().contains("Error : private text(0), sender(20, bob, bob)"));
+    receive(person(20, 1, L"bob"), L"odd", 7);
+    EXPECT_FALSE(outputText().contains("odd"));
+    EXPECT_TRUE(mainwndtest::logText().contains("Error : text type error(7), sender(20, bob, bob)"));
 
     // The teacher's flowers are not paced; each is shown with his own line.
     output_->SetText(L"");
