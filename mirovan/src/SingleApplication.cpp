@@ -91,9 +91,9 @@ void SingleApplication::closeServer()
 {
     mActiveWindow = nullptr;
     if (mServer) {
+        // Forgotten, not deleted: it stays a child of this object, and closeServer may be reached
+        // from a slot of the server's own signal.
         mServer->close();
-        // Not deleted at once: closeServer may be reached from a slot of the server's own signal.
-        mServer->deleteLater();
         mServer = nullptr;
     }
     mStarted = false;

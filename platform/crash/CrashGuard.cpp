@@ -426,6 +426,7 @@ bool crashGuardSetup(const GuardSetup &setup)
     for (int s : kGuardedSignals)
         realSigaction(s, &action, nullptr);
     std::set_terminate(onTerminate);
+    // No invalid-parameter handler: the C library has none, its checked functions abort (SIGABRT).
     return true;
 }
 

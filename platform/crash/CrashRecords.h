@@ -28,7 +28,6 @@ constexpr std::uint32_t kExceptionIntDivideByZero = 0xC0000094;
 constexpr std::uint32_t kExceptionIntOverflow = 0xC0000095;
 constexpr std::uint32_t kExceptionFatalAppExit = 0x40000015;     // abort()
 constexpr std::uint32_t kExceptionCppException = 0xE06D7363;     // an uncaught C++ exception
-constexpr std::uint32_t kExceptionInvalidParameter = 0xE0000001; // the C runtime's invalid-parameter handler
 constexpr std::uint32_t kExceptionPureCall = 0xE0000002;         // a pure virtual call
 
 constexpr std::uint32_t kExceptionNoncontinuable = 1; // ExceptionFlags
