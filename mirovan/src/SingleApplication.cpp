@@ -161,9 +161,11 @@ void SingleApplication::sendCommand(QLocalSocket &socket)
     qToLittleEndian<qint32>(length, buffer.data());
     qToLittleEndian<qint32>(count, buffer.data() + 4);
 
-    if (socket.write(buffer.constData(), length) < 0)
+    // The socket buffers what it is given: a failed send shows only while its bytes are written.
+    const bool failed = socket.write(buffer.constData(), length) < 0 ||
+                        (!socket.waitForBytesWritten(kSendWaitMs) && socket.error() != QLocalSocket::UnknownSocketError);
+    if (failed)
         qWarning().noquote() << QStringLiteral("sendCommand got an error ") + socket.errorString();
-    socket.waitForBytesWritten(kSendWaitMs);
 }
 
 void SingleApplication::_initLocalConnection()

@@ -218,6 +218,28 @@ TEST_F(SingleApplicationTest, StartRunsOnceUntilTheServerIsClosed)
     EXPECT_TRUE(later.isRunning());
 }
 
+TEST_F(SingleApplicationTest, CommandLineThatCannotBeWrittenIsLogged)
+{
+    Argv later{"/opt/client/" + kName.toUtf8(), "nbcr://x/?app=1"};
+    SingleApplication second(kName);
+    second.start(later.argc(), later.argv());
+    for (const bool firstGone : {false, true}) {
+        SCOPED_TRACE(firstGone ? "first instance gone before the message" : "first instance takes the message");
+        QLocalServer first;
+        ASSERT_TRUE(first.listen(win32::localSocketPath("first")));
+        QLocalSocket socket;
+        socket.connectToServer(first.fullServerName());
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        ASSERT_TRUE(first.waitForNewConnection(5000));
+        std::unique_ptr<QLocalSocket> peer(first.nextPendingConnection());
+        if (firstGone)
+            peer.reset();
+        LogCapture log;
+        second.sendCommand(socket);
+        EXPECT_EQ(log.contains("sendCommand got an error "), firstGone) << log.text().toStdString();
+    }
+}
+
 TEST_F(SingleApplicationTest, MessageCarriesOnlyWholeArgumentsThatFitItsBuffer)
 {
     auto first = startFirst();
