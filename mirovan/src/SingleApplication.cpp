@@ -238,6 +238,7 @@ void SingleApplication::_newLocalConnection()
     std::unique_ptr<QLocalSocket> connection(mServer->nextPendingConnection());
     if (!connection)
         return;
+    // Read, not only awaited: the main window's re-entry acts on the later start's launch URL.
     const bool received = _readCommand(*connection);
     _activateWindow();
     connection.reset();
