@@ -70,13 +70,14 @@ const QStringList &userSecretKeys()
 }
 
 // The JSON text with the values of the named members replaced by a mark. Works on the text
-// itself, so a file that is no valid JSON is masked as well.
+// itself, so a file that is no valid JSON is masked as well. A name padded with blanks or
+// switched off with a leading "-" still names the secret: "class_config.ini" trims its keys.
 QString withoutValues(const QString &text, const QStringList &keys)
 {
     QStringList escaped;
     for (const QString &key : keys)
         escaped.append(QRegularExpression::escape(key));
-    const QRegularExpression member(QStringLiteral("(\"(?:%1)\"\\s*:\\s*)(\"(?:[^\"\\\\]|\\\\.)*\"|[^,}\\]\\s]+)")
+    const QRegularExpression member(QStringLiteral("(\"\\s*-?\\s*(?:%1)\\s*\"\\s*:\\s*)(\"(?:[^\"\\\\]|\\\\.)*\"|[^,}\\]\\s]+)")
                                         .arg(escaped.join(QLatin1Char('|'))));
     QString masked = text;
     masked.replace(member, QStringLiteral("\\1\"***\""));
@@ -84,7 +85,7 @@ QString withoutValues(const QString &text, const QStringList &keys)
 }
 
 // Members of a JSON object text, converted as "app.ini" members are. A text that does not
-// parse is logged with its secrets masked (the Json class would log it in clear).
+// parse is logged whole with its secrets masked (the Json class logs only where it failed).
 QHash<QString, QString> membersOf(const QString &text, const QStringList &secretKeys)
 {
     QJsonParseError error;

@@ -163,6 +163,7 @@ private:
 
     void replaceConfigKeys(QStringList &ownedKeys, const QHash<QString, QString> &values);
 
+    // Locked, not main-thread only: reports are made on any thread and read their address here.
     mutable QReadWriteLock m_configLock;
     QHash<QString, QString> m_config;
     QHash<QString, QString> m_localData;

@@ -283,6 +283,38 @@ TEST_F(SettingsTable, ClassConfigIniOverridesAndIsRemovedWithTheClassKeys)
     EXPECT_EQ(c->getConfigValue("streamService"), "");
 }
 
+// The file's keys are trimmed before use, so a padded or switched-off signing key is still a
+// signing key and its value must not reach the log.
+TEST_F(SettingsTable, SigningKeysOfClassConfigIniStayOutOfTheLogHoweverWritten)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray file;
+        const char *applied; // the value the table holds afterwards
+    };
+    const Case cases[] = {
+        {"as named", R"({"visible":"shown","trtcUserSig":"sig-secret"})", "sig-secret"},
+        {"padded", R"({"visible":"shown","  trtcUserSig ":"sig-secret"})", "sig-secret"},
+        {"switched off", R"({"visible":"shown","-trtcUserSig":"sig-secret"})", ""},
+        {"switched off and padded", R"({"visible":"shown"," - trtcUserSig ":"sig-secret"})", ""},
+        {"unparsable", R"({"visible":"shown"," trtcUserSig":"sig-secret")", ""},
+    };
+    ClientContext *c = start();
+    signIn();
+    int n = 0;
+    for (const Case &item : cases) {
+        SCOPED_TRACE(item.name);
+        writeAppFile("class_config.ini", item.file);
+        LogCapture log;
+        enterWithConfig({{"classKey", "v"}}, QStringLiteral("c%1").arg(++n));
+        EXPECT_TRUE(log.contains("shown"));
+        EXPECT_FALSE(log.contains("sig-secret"));
+        EXPECT_EQ(c->getConfigValue("trtcUserSig"), item.applied);
+        c->clearCurentClass();
+    }
+}
+
 TEST_F(SettingsTable, UnparsableClassConfigIniAddsNothing)
 {
     ClientContext *c = start();
