@@ -844,6 +844,9 @@ protected:
     void placeAboveBoxAtRightEdge(HWND popup, const DuiLib::CControlUI &box);
     // The volume slider of the own function bar's speaker (1) or microphone (2) box.
     void showVolumeSlider(int kind);
+    // The box the slider of `kind` drops from: the speaker (1) or microphone (2) box of the own
+    // role's function bar; null when there is none.
+    virtual DuiLib::CControlUI *volumeSliderAnchor(int kind);
     void closeVolumeSlider();
     bool pointerOverVolumeSlider() const;
     // The pointer entering a ticked "SpeakerCheck" or "MicCheck" opens a new slider (false for an

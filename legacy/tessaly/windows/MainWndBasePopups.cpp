@@ -193,7 +193,7 @@ void MainWndBase::closeExtendTimeWindow()
     m_extendTimeWnd = nullptr;
 }
 
-void MainWndBase::showVolumeSlider(int kind)
+DuiLib::CControlUI *MainWndBase::volumeSliderAnchor(int kind)
 {
     const int role = CGlobalContext::instance()->userRole();
     const wchar_t *barName = nullptr;
@@ -203,8 +203,13 @@ void MainWndBase::showVolumeSlider(int kind)
         barName = L"LecstudentFunctionBar";
     DuiLib::CControlUI *bar = barName ? control(barName) : nullptr;
     if (!bar || (kind != 1 && kind != 2))
-        return;
-    DuiLib::CControlUI *box = m_PaintManager.FindSubControlByName(bar, kind == 1 ? L"SpeakerCheck" : L"MicCheck");
+        return nullptr;
+    return m_PaintManager.FindSubControlByName(bar, kind == 1 ? L"SpeakerCheck" : L"MicCheck");
+}
+
+void MainWndBase::showVolumeSlider(int kind)
+{
+    DuiLib::CControlUI *box = volumeSliderAnchor(kind);
     if (!box)
         return;
     if (!volumeSlider()) {

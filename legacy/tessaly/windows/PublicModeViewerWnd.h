@@ -50,6 +50,8 @@ protected:
     bool onClick(DuiLib::TNotifyUI &msg) override;
     // The viewers' document area always has the tip picture under the stream.
     bool showsStudentTip() const override { return true; }
+    // The speaker box wherever the skin has it, whatever role the join gave.
+    DuiLib::CControlUI *volumeSliderAnchor(int kind) override { return kind == 1 ? control(L"SpeakerCheck") : nullptr; }
     // The capture tip along the window's top left, whatever the document area does.
     void placeCaptureTip() override;
 

@@ -382,6 +382,38 @@ TEST_F(PublicModeViewerTest, TheSpeakerBoxSilencesTheStreamAndItsVolumeComesBack
     EXPECT_FALSE(speaker->IsSelected());
 }
 
+// The speaker box drops its slider in both viewer windows for whatever role the join gave, the
+// slider's left at the box's left and its bottom 28 pixels below the box's top.
+TEST_F(PublicModeViewerTest, TheSpeakerBoxHasItsSliderForAnyJoinedRole)
+{
+    struct Case
+    {
+        const char *window;
+        int role;
+    };
+    for (const Case c : {Case{"student", 1}, Case{"student", 3}, Case{"assistant", 5}, Case{"assistant", 1}}) {
+        SCOPED_TRACE(std::string(c.window) + " window, role " + std::to_string(c.role));
+        if (std::string(c.window) == "student")
+            open<CStudentPublicModeMainWnd>(c.role);
+        else
+            open<CAssistantPublicModeMainWnd>(c.role);
+        join(c.role, 4);
+        DuiLib::COptionUI *speaker = option(L"SpeakerCheck");
+        ASSERT_NE(speaker, nullptr);
+        speaker->Selected(true, false);
+        const RECT b = speaker->GetPos();
+        duitest::hoverAt(window_->GetHWND(), POINT{(b.left + b.right) / 2, (b.top + b.bottom) / 2});
+        const HWND slider = window_->volumeSlider();
+        ASSERT_NE(slider, HWND(0));
+        POINT corner{b.left, b.top + 28};
+        ::ClientToScreen(window_->GetHWND(), &corner);
+        RECT own{};
+        ASSERT_TRUE(::GetWindowRect(slider, &own));
+        EXPECT_EQ(own.left, corner.x);
+        EXPECT_EQ(own.bottom, corner.y);
+    }
+}
+
 TEST_F(PublicModeViewerTest, EachViewerMirrorsAndStoresTheRoomsChatAndMarqueeBits)
 {
     for (const Viewer &v : viewers()) {
