@@ -449,9 +449,8 @@ HWND MainWndBase::bindOwnSpeakerTile(SpeakerMonitor *monitor, const MainWndSpeak
     if (index < 0)
         return 0;
     // The own record as it is now: a camera started for a new role binds the tile with that role.
-    if (CMonitorContainerWnd *window = monitor->window())
-        if (CLiveAVWnd *live = window->windowAt(index))
-            live->SetSpeaker(self, true);
+    if (CLiveAVWnd *live = monitor->tileWindow(std::size_t(index)))
+        live->SetSpeaker(self, true);
     return monitor->videoTarget(std::size_t(index));
 }
 

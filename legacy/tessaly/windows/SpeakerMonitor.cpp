@@ -32,21 +32,29 @@ CMonitorContainerWnd *SpeakerMonitor::window() const
 
 void SpeakerMonitor::addTile(const UserInfo &user)
 {
-    m_tiles.push_back({user, m_visible, false});
+    Tile tile{user, m_visible, false};
     if (CMonitorContainerWnd *monitor = window()) {
+        const int before = monitor->count();
         monitor->addMonitor(user);
-        if (CLiveAVWnd *live = monitor->windowAt(monitor->count() - 1))
-            live->SetSpeaker(user, true);
+        // A live window that failed to open added none: the last one is another speaker's.
+        tile.hasWindow = monitor->count() > before;
+        if (!tile.hasWindow)
+            CLogger::instance().write(L"Error : create student monitor tile failed");
     }
+    m_tiles.push_back(tile);
+    if (CLiveAVWnd *live = tileWindow(m_tiles.size() - 1))
+        live->SetSpeaker(user, true);
 }
 
 void SpeakerMonitor::removeTile(std::size_t index)
 {
     if (index >= m_tiles.size())
         return;
+    const int at = windowIndex(index);
     m_tiles.erase(m_tiles.begin() + long(index));
     if (CMonitorContainerWnd *monitor = window())
-        monitor->removeMonitor(int(index));
+        if (at >= 0)
+            monitor->removeMonitor(at);
 }
 
 void SpeakerMonitor::bindTile(std::size_t index, const UserInfo &user)
@@ -54,9 +62,8 @@ void SpeakerMonitor::bindTile(std::size_t index, const UserInfo &user)
     if (index >= m_tiles.size())
         return;
     m_tiles[index].user = user;
-    if (CMonitorContainerWnd *monitor = window())
-        if (CLiveAVWnd *live = monitor->windowAt(int(index)))
-            live->SetSpeaker(user, true);
+    if (CLiveAVWnd *live = tileWindow(index))
+        live->SetSpeaker(user, true);
 }
 
 void SpeakerMonitor::monitorShown(std::size_t index, bool shown)
@@ -64,9 +71,8 @@ void SpeakerMonitor::monitorShown(std::size_t index, bool shown)
     if (index >= m_tiles.size())
         return;
     m_tiles[index].monitorShown = shown;
-    if (CMonitorContainerWnd *monitor = window())
-        if (CLiveAVWnd *live = monitor->windowAt(int(index)))
-            ::PostMessageW(live->GetHWND(), 2069, shown ? 1 : 0, 0);
+    if (CLiveAVWnd *live = tileWindow(index))
+        ::PostMessageW(live->GetHWND(), 2069, shown ? 1 : 0, 0);
 }
 
 void SpeakerMonitor::setRemoteView(std::size_t index, bool on)
@@ -78,9 +84,8 @@ void SpeakerMonitor::setRemoteView(std::size_t index, bool on)
 void SpeakerMonitor::videoClosed(std::size_t index)
 {
     setRemoteView(index, false);
-    if (CMonitorContainerWnd *monitor = window())
-        if (CLiveAVWnd *live = monitor->windowAt(int(index)))
-            ::PostMessageW(live->GetHWND(), 2067, 0, 0);
+    if (CLiveAVWnd *live = tileWindow(index))
+        ::PostMessageW(live->GetHWND(), 2067, 0, 0);
 }
 
 int SpeakerMonitor::indexOf(std::uint32_t userId) const
@@ -92,10 +97,26 @@ int SpeakerMonitor::indexOf(std::uint32_t userId) const
     return -1;
 }
 
-HWND SpeakerMonitor::videoTarget(std::size_t index) const
+int SpeakerMonitor::windowIndex(std::size_t index) const
+{
+    if (index >= m_tiles.size() || !m_tiles[index].hasWindow)
+        return -1;
+    int at = 0;
+    for (std::size_t i = 0; i < index; ++i)
+        at += m_tiles[i].hasWindow ? 1 : 0;
+    return at;
+}
+
+CLiveAVWnd *SpeakerMonitor::tileWindow(std::size_t index) const
 {
     CMonitorContainerWnd *monitor = window();
-    CLiveAVWnd *live = monitor ? monitor->windowAt(int(index)) : nullptr;
+    const int at = windowIndex(index);
+    return monitor && at >= 0 ? monitor->windowAt(at) : nullptr;
+}
+
+HWND SpeakerMonitor::videoTarget(std::size_t index) const
+{
+    CLiveAVWnd *live = tileWindow(index);
     CVideoStreamWnd *video = live ? live->largeVideoWnd() : nullptr;
     return video ? video->GetHWND() : HWND(0);
 }

@@ -9,6 +9,7 @@
 
 namespace tessaly {
 
+class CLiveAVWnd;
 class CMonitorContainerWnd;
 class CWinContainerUI;
 
@@ -20,6 +21,7 @@ public:
         UserInfo user;
         bool monitorShown = false; // the last 2069
         bool remoteView = false;   // the speaker's video plays in the tile
+        bool hasWindow = false;    // its live window opened (the monitor's windows skip the others)
     };
 
     // The monitor window as a hidden child of `owner`, hosted in `container`; its tiles' live
@@ -40,6 +42,8 @@ public:
     int indexOf(std::uint32_t userId) const;
     // The tile's render target, 0 when the tile has no window.
     HWND videoTarget(std::size_t index) const;
+    // The tile's live window, null when it has none.
+    CLiveAVWnd *tileWindow(std::size_t index) const;
 
     const std::vector<Tile> &tiles() const { return m_tiles; }
     bool visible() const { return m_visible; }
@@ -48,6 +52,9 @@ public:
     CMonitorContainerWnd *window() const;
 
 private:
+    // The tile's place among the monitor's live windows, -1 when it has none.
+    int windowIndex(std::size_t index) const;
+
     CMonitorContainerWnd *m_window = nullptr; // deletes itself with its window
     HWND m_hwnd = 0;
     std::vector<Tile> m_tiles;
