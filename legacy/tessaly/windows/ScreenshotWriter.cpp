@@ -5,7 +5,7 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
+#include <QSaveFile>
 #include <QPixmap>
 
 
@@ -82,10 +82,11 @@ bool ScreenshotWriter::write(const QString &path, const QImage &image)
 {
     if (image.isNull())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written beside and put in place only whole: a failed write leaves no half picture behind.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
-    return encodeTo(file, image) && file.flush();
+    return encodeTo(file, image) && file.commit();
 }
 
 QString ScreenshotWriter::fileName(const QString &folder, const QDateTime &when)

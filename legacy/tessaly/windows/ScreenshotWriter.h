@@ -20,7 +20,8 @@ public:
     static QByteArray encode(const QImage &image);
     // The same bytes onto a device; false when it refused them.
     static bool encodeTo(QIODevice &out, const QImage &image);
-    // Writes the file anew (an existing one is replaced); false when it cannot be written.
+    // Writes the file anew (an existing one is replaced); false when it cannot be written whole,
+    // and then the path holds what it held before.
     static bool write(const QString &path, const QImage &image);
     // "<folder>/<yyyyMMddhhmmss>.bmp" of the local time.
     static QString fileName(const QString &folder, const QDateTime &when);

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 using namespace tessaly;
 
 namespace {
@@ -96,6 +100,41 @@ TEST(ScreenshotWriter, FileIsTimeStampedInTheFolderAndNothingIsWrittenForAnEmpty
     EXPECT_TRUE(ScreenshotWriter::capture(RECT{10, 10, 10, 50}, folder, when).isEmpty());
     EXPECT_TRUE(ScreenshotWriter::capture(RECT{0, 0, 20, 20}, QString(), when).isEmpty());
     EXPECT_FALSE(QDir(folder).exists());
+}
+
+// A write that stops part way (the file size limit stands in for a full disk) reports failure and
+// leaves the path as it was: no file where there was none, the earlier picture where there was one.
+TEST(ScreenshotWriter, AWriteThatFailsPartWayLeavesNoHalfPicture)
+{
+    QTemporaryDir dir;
+    const QString fresh = dir.path() + "/fresh.bmp";
+    const QString earlier = dir.path() + "/earlier.bmp";
+    ASSERT_TRUE(ScreenshotWriter::write(earlier, pattern(2, 1, QImage::Format_RGB32)));
+    const QByteArray before = [&] {
+        QFile f(earlier);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(before.isEmpty());
+
+    struct rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    // 200 x 200 at 32 bits: 160 000 bytes, far past the limit.
+    const bool wroteFresh = ScreenshotWriter::write(fresh, pattern(200, 200, QImage::Format_RGB32));
+    const bool wroteEarlier = ScreenshotWriter::write(earlier, pattern(200, 200, QImage::Format_RGB32));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(wroteFresh);
+    EXPECT_FALSE(wroteEarlier);
+    EXPECT_FALSE(QFile::exists(fresh));
+    QFile f(earlier);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"earlier.bmp"}) << "no temporary file left";
 }
 
 // A window reaching past the screen's edges is shot from the screen's corner up to its size.
