@@ -288,6 +288,7 @@ bool CMainWnd::onFeatureNotify(DuiLib::TNotifyUI &msg)
         return true;
     if (type != L"selectchanged" || !msg.pSender)
         return false;
+    // By name for any check box class: the skin makes "RecordCheck" a plain check box, not a skinned one.
     auto *box = dynamic_cast<DuiLib::COptionUI *>(msg.pSender);
     if (!box)
         return false;

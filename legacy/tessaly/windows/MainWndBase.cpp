@@ -303,6 +303,7 @@ void MainWndBase::removeStudent(std::uint32_t userId)
 
 void MainWndBase::setStartButton(const wchar_t *name, bool checked, bool enabled, bool notify)
 {
+    // Any option class: the teacher's and the assistant's skins make these toggles plain check boxes.
     auto *box = dynamic_cast<DuiLib::COptionUI *>(control(name));
     if (!box)
         return;

@@ -30,6 +30,8 @@ void PublicModeViewerWnd::applyViewerLayout()
 
 bool PublicModeViewerWnd::onViewerSelectChanged(DuiLib::TNotifyUI &msg)
 {
+    // By name for any option class: these skins make the speaker, poll and record boxes plain check
+    // boxes and the student's member tab a plain option.
     auto *box = msg.pSender ? dynamic_cast<DuiLib::COptionUI *>(msg.pSender) : nullptr;
     if (!box)
         return false;
