@@ -28,6 +28,7 @@
 #include <deque>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 struct TRTCScreenCaptureSourceInfo;
 
@@ -977,8 +978,10 @@ protected:
     CGiftWnd *m_giftWnd = nullptr;
     QString m_lastScreenshot;
     FontInfo m_chatFont;
-    std::uint32_t m_lastSendTick = 0;
-    std::uint32_t m_lastFlowerTick = 0;
+    // Empty until the first send rather than tick 0: a clock that reads under 3000 ms (just
+    // started or just wrapped) must not hold back the first text or flower.
+    std::optional<std::uint32_t> m_lastSendTick;
+    std::optional<std::uint32_t> m_lastFlowerTick;
     std::uint32_t m_unreadCount = 0;
     HWND m_startClassTipWindow = 0; // the tip deletes itself when it closes
     HWND m_extendTimeWindow = 0; // deletes itself when it closes

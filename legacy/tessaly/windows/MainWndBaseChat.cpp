@@ -311,7 +311,7 @@ void MainWndBase::sendChatText()
         return;
     }
     const DWORD now = ::GetTickCount();
-    if (limitedForText(CGlobalContext::instance()->userRole()) && now - m_lastSendTick < 3000) {
+    if (limitedForText(CGlobalContext::instance()->userRole()) && m_lastSendTick && now - *m_lastSendTick < 3000) {
         AppendSystemMessage(languageText(81, L"The message is too fast to send"), true);
         return;
     }
@@ -414,7 +414,7 @@ void MainWndBase::sendFlower()
     if (!control(L"RoomList"))
         return;
     const DWORD now = ::GetTickCount();
-    if (limitedForFlower(CGlobalContext::instance()->userRole()) && now - m_lastFlowerTick < 3000) {
+    if (limitedForFlower(CGlobalContext::instance()->userRole()) && m_lastFlowerTick && now - *m_lastFlowerTick < 3000) {
         AppendSystemMessage(languageText(81, L"The message is too fast to send"), true);
         return;
     }

@@ -19,6 +19,7 @@
 #include "duilib/testing/SkinHarness.h"
 #include "mfc/Bstr.h"
 #include "win/WinUser.h"
+#include "win32/msg/Timers.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -251,6 +252,39 @@ TEST_F(CMainWndChatTest, SendingChecksTheStudentPaceEmptinessAndLength)
     ASSERT_EQ(CString(input_->GetTextWithCodes()).GetLength(), 34 * 9);
     duitest::click(window_->GetHWND(), window_->paintManager(), "SendTextBtn");
     EXPECT_TRUE(outputText().contains(said(28, "The message is too long to send")));
+}
+
+// The pace holds back only a send that follows one: the first text and the first flower go out
+// even while the clock still reads under 3000 ms, and a second one waits the full 3000 ms.
+TEST_F(CMainWndChatTest, TheFirstTextAndFlowerGoOutWhateverTheClockReads)
+{
+    CGlobalContext::instance()->setUserRole(1);
+    const QString tooFast = said(81, "The message is too fast to send");
+    const auto flowers = [&] { return CString(output_->GetTextWithCodes()).toQString().count("[/flower]"); };
+    const struct
+    {
+        const char *what;
+        std::function<void()> send;
+        std::function<int()> sent;
+    } cases[] = {
+        {"text", [&] { typeAndSend("hello"); }, [&] { return int(outputText().count("hello")); }},
+        {"flower", [&] { duitest::click(window_->GetHWND(), window_->paintManager(), "FlowerBtn"); }, flowers},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        win32::ManualTickClock clock(1000);
+        output_->SetText(L"");
+        c.send();
+        EXPECT_EQ(c.sent(), 1) << "the first at tick " << clock.now();
+        EXPECT_FALSE(outputText().contains(tooFast));
+        clock.advance(2999);
+        c.send();
+        EXPECT_EQ(c.sent(), 1);
+        EXPECT_TRUE(outputText().contains(tooFast));
+        clock.advance(1);
+        c.send();
+        EXPECT_EQ(c.sent(), 2) << "3000 ms after the first";
+    }
 }
 
 TEST_F(CMainWndChatTest, ReturnTypedInTheInputSendsItsTextWithoutALineBreak)
