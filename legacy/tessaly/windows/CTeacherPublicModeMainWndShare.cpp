@@ -73,8 +73,9 @@ void CTeacherPublicModeMainWnd::onShareStarting(const TRTCScreenCaptureSourceInf
         m_liveState[Camera] = 1;
         camera = 0x42;
         m_liveState[Flags] |= CameraSet;
+        const bool placed = hostCamera(false);
         m_protocol->sendType822(&m_liveState[Camera]);
-        if (hostCamera(false)) {
+        if (placed) {
             presenterWindow()->showVideoOptionCombo(true);
             presenterWindow()->setDockItemVisible(false);
         }
