@@ -39,6 +39,9 @@ using tessaly::CLogger;
 constexpr int kRequestSize = 49;
 constexpr int kReplyCapacity = 1400;
 constexpr int kHeaderSize = 40;
+// The reply is waited for in up to 10 waits of 500 ms.
+constexpr int kReplyWaits = 10;
+constexpr int kReplyWaitMs = 500;
 
 CLogger &log()
 {
@@ -78,9 +81,9 @@ void onDumpWritten(const char *path, int stage, int error)
 // Waits up to ten times 500 ms for the socket; 1 ready, 0 never, -1 error.
 int waitReadable(int fd)
 {
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < kReplyWaits; ++i) {
         pollfd p{fd, POLLIN, 0};
-        const int n = ::poll(&p, 1, 500);
+        const int n = ::poll(&p, 1, kReplyWaitMs);
         if (n < 0 && errno != EINTR)
             return -1;
         if (n > 0)
@@ -202,6 +205,11 @@ int CCorvinaApp::getLiveServer(std::wstring &address, std::uint16_t &port)
     std::wstring idc;
     if (!readText(*reply.json, "port", portText) || !readText(*reply.json, "idcList", idc))
         return -4;
+    // An empty address names no gateway: stored, it would replace the one to fall back on.
+    if (idc.empty()) {
+        log().logf(L"Error : Request for version server ip, but the reply names no server. url = %s", url.GetString());
+        return -4;
+    }
     port = std::uint16_t(tessaly::decimalInt(portText));
     address = idc;
     if (address != config->liveServerAddress || port != config->liveServerPort)
@@ -285,18 +293,17 @@ bool CCorvinaApp::checkVersion(std::wstring &installerUrl)
 bool CCorvinaApp::exchangeWithGateway(std::vector<std::uint8_t> &buffer, int &length, std::uint32_t address,
                                       std::uint16_t port, Transport transport)
 {
-    sockaddr_in gateway{};
-    gateway.sin_family = AF_INET;
-    gateway.sin_port = htons(port);
-    gateway.sin_addr.s_addr = address;
     const bool udp = transport == Transport::Udp;
     Socket socket(::socket(AF_INET, (udp ? SOCK_DGRAM : SOCK_STREAM) | SOCK_CLOEXEC, 0));
     const int capacity = std::min<int>(length, int(buffer.size()));
     if (socket.fd() < 0)
         return false;
-    // Connected in both cases: a datagram socket then takes replies from the gateway only.
-    if (::connect(socket.fd(), reinterpret_cast<sockaddr *>(&gateway), sizeof gateway) != 0) {
-        const int error = win32::wsaErrorOf(errno);
+    // Connected in both cases: a datagram socket then takes replies from the gateway only. The
+    // connect waits no longer than the reply may: a gateway that drops it would otherwise hold
+    // start-up for the system's own connect time-out, minutes here.
+    const bool connected = win32::connectWithTimeout(socket.fd(), address, port, kReplyWaits * kReplyWaitMs) == 0;
+    if (!connected || (!udp && win32::selectWritable(socket.fd(), 0) != 1)) {
+        const int error = connected ? win32::WSAETIMEDOUT : win32::WSAGetLastError();
         if (!udp)
             log().logf(L"Error : request data connect failed, ip=%u, port=%u, code=%d", address, unsigned(port), error);
         return false;

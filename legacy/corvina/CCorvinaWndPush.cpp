@@ -154,6 +154,12 @@ int CCorvinaWnd::fetchPushServer(std::wstring &address, std::uint16_t &port)
     std::wstring idc;
     if (!readText(*reply.json, "idcList", idc))
         return 0;
+    // An empty address names no server: stored, it would replace the one to fall back on.
+    if (idc.empty()) {
+        CLogger::instance().logf(L"Error : Request for push server ip, but the reply names no server. url = %s",
+                                 url.GetString());
+        return 0;
+    }
     address = idc;
     if (address != config->pushServerAddress || port != config->pushServerPort)
         config->savePushServer(address, port);

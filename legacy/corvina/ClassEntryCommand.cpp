@@ -53,9 +53,19 @@ std::string quoted(unsigned long long value)
 
 std::wstring tqussFromCookie(const std::wstring &cookie)
 {
-    const size_t at = cookie.find(L"MTQUSS=");
-    if (at == std::wstring::npos)
-        return std::wstring();
+    // Only an entry's own name counts: "MTQUSS=" inside another cookie's name or value is not it.
+    size_t at = 0;
+    for (;;) {
+        at = cookie.find_first_not_of(L' ', at);
+        if (at == std::wstring::npos)
+            return std::wstring();
+        if (cookie.compare(at, 7, L"MTQUSS=") == 0)
+            break;
+        at = cookie.find(L';', at);
+        if (at == std::wstring::npos)
+            return std::wstring();
+        ++at;
+    }
     const size_t start = at + 7;
     const size_t end = cookie.find(L';', start);
     return cookie.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);

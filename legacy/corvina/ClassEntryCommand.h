@@ -7,7 +7,8 @@
 
 namespace corvina {
 
-// The session value in a cookie text: after "MTQUSS=" up to the next ";" (empty without one).
+// The session value in a cookie text: the value of its entry named "MTQUSS", up to the next ";"
+// (empty without one).
 std::wstring tqussFromCookie(const std::wstring &cookie);
 // A text value of the key list: an "&" that would start one of the list's keys gets a blank
 // after it, so that a title can never add or repeat a key.

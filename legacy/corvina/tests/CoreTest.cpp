@@ -95,7 +95,10 @@ TEST(ClassEntryCommand, TheKeyListCarriesTheSessionCookieValueAndItsLogFormDoesN
         const wchar_t *tquss;
     };
     for (const Case &c : {Case{L"JSESSIONID=j1;MTQUSS=tq-1;lang=zh;", L"tq-1"}, Case{L"JSESSIONID=j1;MTQUSS=tq-2", L"tq-2"},
-                          Case{L"JSESSIONID=j1;lang=zh;", L""}, Case{L"", L""}}) {
+                          Case{L"JSESSIONID=j1;lang=zh;", L""}, Case{L"", L""},
+                          // The entry named so, not one whose name or value merely holds the text.
+                          Case{L"AMTQUSS=other;MTQUSS=tq-3;", L"tq-3"}, Case{L"a=xMTQUSS=v;MTQUSS=tq-4", L"tq-4"},
+                          Case{L"OLD_MTQUSS=old;", L""}, Case{L"a=1; MTQUSS=tq-5", L"tq-5"}}) {
         const std::wstring tquss = tqussFromCookie(c.cookie);
         EXPECT_EQ(tquss, c.tquss) << QString::fromWCharArray(c.cookie).toStdString();
         LiveCourseRecord record;
@@ -167,6 +170,64 @@ TEST_F(CorvinaTest, AGatewayRefusingTheConnectionIsLoggedWithTheSocketErrorCode)
     EXPECT_TRUE(logText().contains(QStringLiteral("Error : request data connect failed, ip=%1, port=%2, code=10061")
                                        .arg(htonl(INADDR_LOOPBACK))
                                        .arg(port)))
+        << logText().toStdString();
+}
+
+TEST_F(CorvinaTest, AGatewayThatNeverTakesTheConnectionIsGivenUpAsTheReplyWouldBe)
+{
+    // A listener whose one-place queue is held by a connection never accepted: the kernel drops
+    // every further handshake, so a connect to it never completes by itself.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &size), 0);
+    const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(::connect(holder, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    const std::uint16_t port = ntohs(address.sin_port);
+
+    std::vector<std::uint8_t> buffer = CCorvinaApp::versionRequest(L"4.0.3.8");
+    buffer.resize(1400);
+    int length = 1400;
+    EXPECT_FALSE(CCorvinaApp::exchangeWithGateway(buffer, length, htonl(INADDR_LOOPBACK), port,
+                                                  CCorvinaApp::Transport::Tcp));
+    EXPECT_TRUE(logText().contains(QStringLiteral("Error : request data connect failed, ip=%1, port=%2, code=10060")
+                                       .arg(htonl(INADDR_LOOPBACK))
+                                       .arg(port)))
+        << logText().toStdString();
+    ::close(holder);
+    ::close(listener);
+}
+
+TEST_F(CorvinaTest, TheGatewayAddressReplyIsStoredOnlyWhenItNamesAServer)
+{
+    struct Case
+    {
+        const char *body;
+        int result;
+        const wchar_t *stored;
+        std::uint16_t storedPort;
+    };
+    // The settings hold 127.0.0.1 and port 1.
+    for (const Case &c : {Case{R"({"idcList":"","port":"7001"})", -4, L"127.0.0.1", 1},
+                          Case{R"({"idcList":"10.1.1.1","port":"7001"})", 0, L"10.1.1.1", 7001}}) {
+        SCOPED_TRACE(c.body);
+        files_.write("Corvina.ini", corvinatest::iniFor(web_));
+        reloadConfig();
+        web_.route("//ajax/live/getLiveServer", LegacyWebServer::json(c.body));
+        CCorvinaApp app;
+        std::wstring address;
+        std::uint16_t port = 0;
+        EXPECT_EQ(app.getLiveServer(address, port), c.result);
+        CLauncherConfig *config = reloadConfig();
+        EXPECT_EQ(config->liveServerAddress, c.stored);
+        EXPECT_EQ(config->liveServerPort, c.storedPort);
+    }
+    EXPECT_TRUE(logText().contains("Error : Request for version server ip, but the reply names no server."))
         << logText().toStdString();
 }
 

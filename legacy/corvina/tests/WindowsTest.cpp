@@ -1055,6 +1055,13 @@ TEST_F(LauncherWindowTest, SearchBuyRewardsAndTheTeachersAgreement)
         EXPECT_EQ(window->fetchPushServer(address, port), 0) << p.text;
         EXPECT_EQ(port, p.port) << p.text;
     }
+    // An empty "idcList" names no server: the address stored to fall back on stays, and it is logged.
+    address = L"127.0.0.1";
+    web_.route("/ajax/live/getPushServer", LegacyWebServer::json(R"({"idcList":"","port":"7002"})"));
+    EXPECT_EQ(window->fetchPushServer(address, port), 0);
+    EXPECT_EQ(address, L"127.0.0.1");
+    EXPECT_EQ(CLauncherConfig::instance()->pushServerAddress, L"10.9.9.9");
+    EXPECT_TRUE(logText().contains("Error : Request for push server ip, but the reply names no server.")) << logText().toStdString();
     address = L"127.0.0.1";
     port = 4321;
 
