@@ -156,7 +156,10 @@ HRESULT CxDataSourceFilter::SetFormat(const BITMAPINFOHEADER *header, int bitRat
         m_nFrameSize = size_t(m_nBitCount) * size_t(m_nHeight) * size_t(m_nWidth) / 8;
         m_frame.assign(m_nFrameSize + 256, 0);
     }
-    CxMMTimer::Start(UINT(1000 / m_nFrameRate), 5);
+    // Without its timer the source delivers nothing: a rate past 1000 has no whole-ms period, and
+    // the build is to hear of that rather than write a file without video.
+    if (!CxMMTimer::Start(UINT(1000 / m_nFrameRate), 5))
+        return E_FAIL;
     return S_OK;
 }
 

@@ -413,6 +413,8 @@ void CxRecorder::Close()
     }
     m_scaled.clear();
     m_nScaledSize = 0;
+    // A pause belongs to the recording it was given in: the next one's capture starts capturing.
+    m_bPause = 0;
 }
 
 void CxRecorder::Pause(int pause)

@@ -22,8 +22,14 @@ FILE *g_file = nullptr;
 void writeLine(const std::string &prefix, const char *format, va_list args)
 {
     std::string text = mfc::formatWindowsV(format, args);
-    if (text.size() > 1023) // the writers' fixed 1024-byte buffer
-        text.resize(1023);
+    // The writers' fixed 1024-byte buffer, cut where a character begins: half of a UTF-8
+    // character would leave the line no text.
+    if (text.size() > 1023) {
+        size_t end = 1023;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+        text.resize(end);
+    }
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_file)
         return;

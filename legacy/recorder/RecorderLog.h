@@ -9,7 +9,7 @@ namespace recorder {
 // The folder of the log (and of the graph dump).
 QString logFolder();
 
-// Plain writer: at most 1023 characters of the formatted message.
+// Plain writer: the formatted message, cut to at most 1023 bytes of whole characters.
 void logPlain(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // The second plain writer (writer-setup messages).
 void logPlain2(const char *format, ...) __attribute__((format(printf, 1, 2)));

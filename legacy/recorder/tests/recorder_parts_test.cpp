@@ -289,6 +289,33 @@ TEST(CxNullIP, WithTheMicrophoneOffOnlyTheLoopbackIsHeard)
     mixer->Release();
 }
 
+TEST(RecorderLog, ALongMessageIsCutToWholeCharactersWithinItsBuffer)
+{
+    // Each message is a run of one letter (a letter of its own per case) and a tail.
+    struct Case
+    {
+        char letter;
+        size_t run;
+        std::string tail;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {'a', 1022, "\xC3\xA9", ""},                 // the cut falls inside a two-byte character
+        {'b', 1021, "\xC3\xA9\xC3\xA9", "\xC3\xA9"}, // the first one ends at the buffer's end
+        {'c', 1021, "\xE4\xB8\xAD", ""},             // inside a three-byte character
+    };
+    QFile log(recorder::logFolder() + QStringLiteral("/ZAZorivuz.log"));
+    for (const Case &c : cases) {
+        const std::string run(c.run, c.letter);
+        recorder::logPlain("%s", (run + c.tail).c_str());
+        recorder::logPlain("next\r\n");
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const std::string text = log.readAll().toStdString();
+        log.close();
+        EXPECT_NE(text.find(run + c.kept + "next\r\n"), std::string::npos) << c.letter;
+    }
+}
+
 TEST(CxDataSourceFilter, FormatsBuffersAndTypes)
 {
     HRESULT hr = S_OK;
@@ -314,6 +341,9 @@ TEST(CxDataSourceFilter, FormatsBuffersAndTypes)
     const BITMAPINFOHEADER hd = i420Header(1280, 720);
     EXPECT_EQ(source->SetFormat(&hd, 1000, 0), S_OK); // a frame rate of 0 counts as 1
     EXPECT_EQ(source->frameRate(), 1);
+    // A period is whole milliseconds: 1000 per second is the most a timer can deliver.
+    EXPECT_EQ(source->SetFormat(&hd, 1000, 1000), S_OK);
+    EXPECT_TRUE(FAILED(source->SetFormat(&hd, 1000, 1001)));
     source->Release();
 }
 

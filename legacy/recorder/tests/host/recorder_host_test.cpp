@@ -283,6 +283,26 @@ TEST_F(RecorderHost, PauseFreezesThePictureWhileTheSoundGoesOn)
     EXPECT_GT(probe::tone(sound, 440, paused + 0.5, paused + 1.8), kPresent);
 }
 
+TEST_F(RecorderHost, APauseEndsWithItsRecording)
+{
+    void *h = m_api.Recorder_Create();
+    _RecParam paused = param(file("paused.wmv"), 1);
+    _RecParam next = param(file("next.wmv"), 1);
+    ASSERT_EQ(m_api.Recorder_Start(h, 1, paused), 1);
+    EXPECT_EQ(m_api.Recorder_PauseInterWndCap(h, 1), 1);
+    ASSERT_EQ(m_api.Recorder_Start(h, 1, next), 1);
+    const qint64 start = m_window.clockMs();
+    ASSERT_TRUE(recordedTo(start, 2.0));
+    m_api.Recorder_Destroy(h);
+    ASSERT_GE(probe::streams(file("next.wmv")).duration, 1.8) << "the file ends before what is looked at";
+    // The next recording takes the window's picture again: the square has moved.
+    const QRect a = probe::whiteBox(probe::frameAt(file("next.wmv"), 0.5), barRow() - 20);
+    const QRect b = probe::whiteBox(probe::frameAt(file("next.wmv"), 1.7), barRow() - 20);
+    ASSERT_FALSE(a.isEmpty());
+    ASSERT_FALSE(b.isEmpty());
+    EXPECT_NE(a, b);
+}
+
 TEST_F(RecorderHost, ExternalFramesAppearReadAsTwentyFourOrThirtyTwoBits)
 {
     void *h = m_api.Recorder_Create();
@@ -620,8 +640,8 @@ TEST_F(PreviewHost, ACameraPastTheLastFailsAtTheAddStep)
     m_api.Preview_Close(h);
 }
 
-// Records the library cannot record from: each fails at its own step, and a frame rate of 0
-// counts as 1 rather than dividing by it. A profile the writer refuses is not a failure of its
+// Records the library cannot record from: each fails at its own step, a frame rate of 0
+// counts as 1 rather than dividing by it, and one past 1000 has no frame period. A profile the writer refuses is not a failure of its
 // own: the writer then has no inputs, and the audio connection is the step that fails.
 struct StartCase
 {
@@ -672,7 +692,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StartCase{"OddWidth", kCapW + 1, 1024, 20, false, -50, "Err: recorder setformat = "},
                       StartCase{"NoVideoBitRate", kCapW, 0, 20, false, -170, "Err: recorder::connect audio to asf w failed = "},
                       StartCase{"RunFails", kCapW, 1024, 20, true, -190, "Run hr = 80030005"},
-                      StartCase{"FrameRateZero", kCapW, 1024, 0, false, 1, "Run hr = 0"}),
+                      StartCase{"FrameRateZero", kCapW, 1024, 0, false, 1, "Run hr = 0"},
+                      StartCase{"FrameRatePastAThousand", kCapW, 1024, 1001, false, -50, "Err: recorder setformat = "}),
     [](const ::testing::TestParamInfo<StartCase> &info) { return std::string(info.param.name); });
 
 TEST_F(RecorderHost, CropMarginsPastTheWindowGiveNoFrameAndOneLogLine)
