@@ -164,7 +164,9 @@ int CxWndCapMgr::Start(const HWND *windows, int count, int captureRate, void *us
     }
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
-        m_nCapRate = std::max(captureRate, 1);
+        // At most 1000: a faster rate has no whole-ms period, its timer would not start and the
+        // picture would stay the first grab's.
+        m_nCapRate = std::clamp(captureRate, 1, 1000);
         m_callback = callback;
         m_pUser = user;
         m_pContext = new (std::nothrow) CxWndCapContext;

@@ -856,7 +856,7 @@ TEST(CxWndCapMgr, StartGrabsAtOnceThenTicksAtTheCaptureRate)
     {
         int rate;
         UINT period;
-    } rates[] = {{0, 1000}, {-3, 1000}, {1, 1000}, {3, 333}, {20, 50}};
+    } rates[] = {{0, 1000}, {-3, 1000}, {1, 1000}, {3, 333}, {20, 50}, {1000, 1}, {2000, 1}};
     for (const auto &r : rates) {
         SCOPED_TRACE(r.rate);
         PeriodProbe manager;
@@ -864,6 +864,7 @@ TEST(CxWndCapMgr, StartGrabsAtOnceThenTicksAtTheCaptureRate)
         g_frames = 0;
         EXPECT_EQ(manager.Start(&hwnd, 1, r.rate, nullptr, RECT{0, 0, 0, 0}, &countFrame), 2);
         EXPECT_GE(g_frames, 1) << "the first frame is grabbed before the timer runs";
+        EXPECT_TRUE(QTest::qWaitFor([] { return g_frames >= 2; }, 30000)) << "the timer grabs the next";
         EXPECT_EQ(manager.period(), r.period);
         EXPECT_EQ(manager.resolution(), 50u);
         manager.Close();
