@@ -207,6 +207,7 @@ void ClassEntry::setServerTime(const QString &serverTime)
 
 void ClassEntry::applyServerStatus(int classStatus)
 {
+    // Soundness: an unknown server state would leave the class neither startable nor endable.
     if (classStatus != 0)
         m_status = classStatus;
 }
@@ -241,6 +242,7 @@ ClassEntry::StartClassResult ClassEntry::start(int &err)
     }
 
     if (!host.businessService()) {
+        // Nothing to ask: refused like a missing user instead of dereferencing no service.
         qWarning() << "ClassEntry::start: no business service";
         return StartClassFailed;
     }
@@ -324,6 +326,7 @@ bool ClassEntry::end(int &err)
     }
 
     if (!host.businessService()) {
+        // Nothing to ask: refused like a missing user instead of dereferencing no service.
         qWarning() << "ClassEntry::end: no business service";
         return false;
     }

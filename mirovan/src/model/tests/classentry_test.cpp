@@ -582,6 +582,21 @@ TEST_F(ClassEntryActions, ExperienceLessonStartsAndEndsLocally)
     context()->setChatWebView(nullptr);
 }
 
+TEST_F(ClassEntryActions, AnExperienceLessonWithoutInstitutionIdsStoresZero)
+{
+    const QList<QStringList> answers = {{}, {"0", "0"}};
+    for (const QStringList &ids : answers) {
+        SCOPED_TRACE(ids.join(QLatin1Char(',')).toStdString());
+        fresh();
+        begin();
+        // What an earlier lesson left must not stay as this lesson's institution.
+        context()->setConfigValue("innerInstId", "42");
+        actions->innerInstIds = ids;
+        const ClassEntry entry(jsonText({{"id", "x1"}, {"status", 1}, {"lessonType", 2}}));
+        EXPECT_EQ(context()->getConfigValue("innerInstId"), "0");
+    }
+}
+
 TEST_F(ClassEntryActions, AStudentsExperienceLessonIsWaiting)
 {
     begin(QStringLiteral("student"));
