@@ -76,6 +76,7 @@ ClassEntry::ClassEntry(const QString &classJson)
         const User *user = currentUser();
         if (user) {
             ModelHost &host = modelHost();
+            // No service to ask: rather than storing "0", the setting stays for a later ask.
             if (host.businessService())
                 context->setConfigValue(QStringLiteral("innerInstId"),
                                         firstInnerInstId(host.requestInnerInstId(user->getToken(), 10)));
