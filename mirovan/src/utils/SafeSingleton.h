@@ -5,6 +5,8 @@
 #include <QMutexLocker>
 #include <cstdlib>
 
+namespace ns_utils {
+
 template <typename T>
 class SafeSingleton
 {
@@ -52,3 +54,9 @@ private:
     static QMutex &mutex() { static QMutex m; return m; }
     static T *&object() { static T *p = nullptr; return p; }
 };
+
+} // namespace ns_utils
+
+// Most of the client names the bases without their namespace.
+using ns_utils::SafeSingleton;
+using ns_utils::SafeSingletonEx;

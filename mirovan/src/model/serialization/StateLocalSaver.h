@@ -11,7 +11,7 @@
 
 class User;
 
-class StateLocalSaver : public QObject, public SafeSingletonEx<StateLocalSaver>
+class StateLocalSaver : public QObject, public ns_utils::SafeSingletonEx<StateLocalSaver>
 {
     Q_OBJECT
 public:
@@ -43,7 +43,7 @@ private slots:
     void slot_onClassDocData_read_finished();
 
 private:
-    friend class SafeSingletonEx<StateLocalSaver>;
+    friend class ns_utils::SafeSingletonEx<StateLocalSaver>;
     StateLocalSaver() = default;
     static const User *readyUser(const char *operation, const QString &key);
 
