@@ -146,7 +146,9 @@ void TeacherClassController::applyAuthorizeAll()
         if (self && id == self->getId())
             continue;
         auto state = users->getOrCreateUserState(id);
-        if (state->isAuthorized() != m_authorizeAll)
+        // A request still awaiting its acknowledgement counts too, else switching back before the
+        // answer sends nothing and the late answer leaves the student authorised.
+        if (state->isAuthorized() != m_authorizeAll || state->isRequestedAuthorized() != m_authorizeAll)
             state->setAuthorized(m_authorizeAll, true, true);
     }
     if (!context)

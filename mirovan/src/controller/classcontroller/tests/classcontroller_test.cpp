@@ -525,4 +525,32 @@ TEST_F(ClassControllerTest, AuthorizeAllAsksEveryOtherMemberAndIsRemembered)
     EXPECT_EQ(spy.reports.size(), 3);
 }
 
+TEST_F(ClassControllerTest, AuthorizeAllOffWithdrawsRequestsNotYetAcknowledged)
+{
+    auto *teacher = static_cast<TeacherClassController *>(inClass("teacher", "1vsN"));
+    UserManager *users = UserManager::instance();
+    users->addOrUpdateUser("s1", "S1", "student", QString(), QString());
+    users->addOrUpdateUser("s2", "S2", "student", QString(), QString());
+    UserState *pending = users->getOrCreateUserState("s1");
+    UserState *confirmed = users->getOrCreateUserState("s2");
+
+    teacher->toggleAuthorizeAllUsers();
+    // s2 answers at once; s1's answer is still on its way when the teacher switches back.
+    confirmed->applyStates(R"({"cmd":"authorizeAck","result":1})", "s2");
+    ASSERT_TRUE(confirmed->isAuthorized());
+    ASSERT_FALSE(pending->isAuthorized());
+
+    teacher->toggleAuthorizeAllUsers();
+    EXPECT_FALSE(pending->isRequestedAuthorized());
+    // A student back online is given the last authorisation: it must be the withdrawn one.
+    EXPECT_FALSE(pending->lastAuthorized());
+    EXPECT_FALSE(confirmed->isRequestedAuthorized());
+    EXPECT_FALSE(confirmed->lastAuthorized());
+
+    teacher->setAuthorizeAllUsers(true);
+    teacher->resetAuthorizeAll();
+    EXPECT_FALSE(pending->isRequestedAuthorized());
+    EXPECT_FALSE(pending->lastAuthorized());
+}
+
 } // namespace
