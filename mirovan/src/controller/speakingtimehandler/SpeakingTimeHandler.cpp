@@ -65,6 +65,8 @@ void SpeakingTimeHandler::reset()
 {
     stopTimer();
     m_accumulated = 0;
+    // An open span is dropped too: kept, the next class's first report would count the time in between.
+    m_spanStart = 0;
     if (m_state)
         disconnect(m_state, nullptr, this, nullptr);
     m_state = nullptr;
@@ -108,7 +110,8 @@ void SpeakingTimeHandler::timerEvent(QTimerEvent *event)
     const qint64 now = m_environment.nowSeconds();
     qint64 total = m_accumulated;
     if (m_spanStart != 0) {
-        // The open span is reported up to now and goes on from here, so no second is counted twice.
+        // Restarted at each report rather than counted from its beginning again, so a long speech
+        // is not reported twice over.
         total += now - m_spanStart;
         m_spanStart = now;
     }

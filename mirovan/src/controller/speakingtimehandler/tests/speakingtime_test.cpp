@@ -163,4 +163,18 @@ TEST_F(SpeakingTime, StopClosesTheSpanAndResetForgetsIt)
     EXPECT_EQ(reportAt(1060), 9);
 }
 
+// A reset while the user speaks: the next class counts only its own speaking.
+TEST_F(SpeakingTime, ResetDropsTheOpenSpan)
+{
+    handler->start();
+    level(1000, StreamVolumeLevel8);
+    now = 1010;
+    handler->reset();
+    now = 5000;
+    handler->start();
+    level(5000, StreamVolumeLevel8);
+    level(5004, StreamVolumeLevel2);
+    EXPECT_EQ(reportAt(5010), 4);
+}
+
 } // namespace
