@@ -105,8 +105,8 @@ QString aesDecryptQString(const QByteArray &data, const QByteArray &key)
     int end = plain.size();
     while (end > 0 && plain.at(end - 1) == '\0')
         --end;
-    plain.truncate(end);
-    return QString::fromUtf8(plain);
+    // With the length: Qt's QByteArray overload would end the text at its first inner NUL.
+    return QString::fromUtf8(plain.constData(), end);
 }
 
 QByteArray defaultStringCipherKey()

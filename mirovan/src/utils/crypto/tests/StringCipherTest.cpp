@@ -79,6 +79,28 @@ TEST(StringCipher, MultiByteTextRoundTrips)
     EXPECT_EQ(aesDecryptQString(aesEncryptQString(text)), text);
 }
 
+TEST(StringCipher, DecryptedBytesKeepInnerNulsAndMarkBadSequences)
+{
+    const QByteArray key = defaultStringCipherKey();
+    const struct {
+        QString text;
+        QString back;
+    } cases[] = {
+        {QString::fromUtf16(u"a\0b", 3), QString::fromUtf16(u"a\0b", 3)},
+        {QString::fromUtf16(u"\0lead", 5), QString::fromUtf16(u"\0lead", 5)},
+        {QString::fromUtf16(u"end\0\0", 5), QStringLiteral("end")}, // ending NULs are padding
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(aesDecryptQString(aesEncryptQString(c.text, key), key), c.back) << c.text.size();
+
+    // Bytes that are no UTF-8 become replacement characters, the rest of the text stays.
+    QByteArray plain("x\xff\0y", 4);
+    plain.append(QByteArray(16 - plain.size(), '\0'));
+    QByteArray cipher(16, '\0');
+    aesEncryptBlock(bytes(plain), bytes(key), reinterpret_cast<quint8 *>(cipher.data()));
+    EXPECT_EQ(aesDecryptQString(cipher, key), QString::fromUtf16(u"x\ufffd\0y", 4));
+}
+
 TEST(StringCipher, TrailingIncompleteBlockIsIgnored)
 {
     const QByteArray cipher = aesEncryptQString(QStringLiteral("abc"));
