@@ -76,10 +76,11 @@ void FileWriter::writeLines(const QVector<QString> &lines)
     if (!writeRecords(batch, ends))
         reportAbnormal("log-write-not-enough-length");
 
+    // Counted as line by line: a flush at every 201st line, whatever batch it falls in.
     m_lineCount += ends.size();
     if (m_lineCount > kFlushAfterLines && m_opened) {
         m_file->flush();
-        m_lineCount = 0;
+        m_lineCount %= kFlushAfterLines + 1;
     }
 }
 

@@ -182,7 +182,8 @@ void LogBridge::handleMessage(int type, const QMessageLogContext &context, const
         reportLater(QStringLiteral("can-not-use-qdebug-in-record-module"));
         return;
     }
-    // Decided when the message is logged, not when the log thread gets to it.
+    // Decided when the message is logged, not when the log thread gets to it: a line logged
+    // before verbose mode was switched on stays out, whenever the log thread writes.
     if (type == QtInfoMsg && !isVerboseLogEnabled())
         return;
     if (levelWord(type).isEmpty())
@@ -266,7 +267,7 @@ void LogBridge::writeLines(const std::vector<Pending> &batch, const std::vector<
     for (const Pending &pending : batch) {
         const QString masked = maskSecrets(QString::fromRawData(next, pending.size));
         next += pending.size;
-        if (pending.type == QtCriticalMsg)
+        if (pending.type == QtCriticalMsg) // masked too: the report leaves the machine
             reportLater(QString(masked.constData(), masked.size()));
         lines.append(
             LogRecorder::Line{levelWord(pending.type), masked, contextText(*pending.file, pending.line, pending.threadId)});

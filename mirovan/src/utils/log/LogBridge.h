@@ -3,6 +3,8 @@
 // message into the queue with where it was logged, and posts a drain when none is on its way; the
 // log thread builds the "[file line][thread id]" context, masks, writes each batch of queued lines
 // with one file write, and waits a moment for the next lines of a burst before it goes idle.
+// A queue of its own rather than a queued signal a line: the event each signal posts would take
+// most of the microsecond a logging call may cost its caller (bench/logging).
 #include "utils/SafeSingleton.h"
 
 #include <QObject>

@@ -22,7 +22,7 @@ void LogRecorder::start(const QString &fileName)
     self.m_fileRecorder = std::make_unique<FileLogRecorder>();
     self.m_fileRecorder->openLogFile(fileName); // a failed open only leaves the file lines out
     self.m_debugView = std::make_unique<DebugViewLogger>();
-    self.m_debugView->loadSwitch();
+    self.m_debugView->loadSwitch(); // the sink's own name for its once-only switch read (init)
     self.m_started = true;
 }
 
