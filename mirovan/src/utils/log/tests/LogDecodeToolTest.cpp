@@ -56,6 +56,19 @@ TEST_F(LogDecodeToolTest, KeyFromOptionOrAppIni)
     EXPECT_NE(run.out, expectedText());
 }
 
+TEST_F(LogDecodeToolTest, AnEncryptedLineKeepsTheNulInsideIt)
+{
+    const QString path = m_env.path(QStringLiteral("nul.txt"));
+    FileWriter writer;
+    ASSERT_TRUE(writer.open(path, true));
+    writer.write(QString::fromUtf16(u"[DEBUG][ 0][1]before\0after", 26));
+    writer.close();
+
+    const ToolRun run = runLogDecode({path});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QByteArray("[DEBUG][ 0][1]before\0after\n", 27));
+}
+
 TEST_F(LogDecodeToolTest, PlainFilePassesThrough)
 {
     const QString path = writeLog(QStringLiteral("plain.txt"), false);
