@@ -16,7 +16,8 @@ public:
     ~FileLogRecorder();
 
     bool openLogFile(const QString &fileName);
-    // Lines already formatted by logFileLine, written with one file write.
+    // Lines already formatted by logFileLine, written with one file write: a batch rather than a
+    // line, since the log thread drains its queue a batch at a time (LogBridge.h).
     void writeLines(const QVector<QString> &lines);
     void flush();
     void close();
