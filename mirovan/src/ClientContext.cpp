@@ -25,6 +25,7 @@
 #include "plugins/LightWeightPluginContext.h"
 #include "plugins/PluginContext.h"
 #include "plugins/QMTPluginContext.h"
+#include "report/ClickEvents.h"
 #include "report/ReportContext.h"
 #include "report/SensorsReportManager.h"
 #include "setup/SetupManager.h"
@@ -721,7 +722,7 @@ void ClientContext::setCurrentUser(const QString &userJson)
     emit NotificationCenter::instance()->signal_userLogin(user->getId());
     // init is the analytics manager's start: it (re)starts the kit under the new user.
     SensorsReportManager::instance()->init();
-    SensorsReportManager::instance()->track(QStringLiteral("PC_Start"));
+    SensorsReportManager::instance()->track(ClickEvent::PC_Start);
 }
 
 void ClientContext::updateCurrentUserInfo(const QString &userJson)

@@ -291,6 +291,7 @@ void LogBridge::awaitMoreLines()
 void LogBridge::reportLater(const QString &text)
 {
     QTimer::singleShot(0, this, [text] {
+        // The utilities stand below the report vocabulary, so its module "common" and error code "1" are spelt here.
         utilityHost().reportKeyTip(QStringLiteral("common"), QStringLiteral("1"), text, QString());
     });
 }
