@@ -1,6 +1,7 @@
 #include "utils/localserver/LocalClientWrapper.h"
 
 #include "utils/localserver/LocalSocketMessage.h"
+#include "logtext/LoggedMessage.h"
 #include "utils/ProcessFlag.h"
 #include "win32/RuntimeDir.h"
 
@@ -68,7 +69,7 @@ bool LocalClientWrapper::synchSendDataToServer(const QString &serverName, const 
     const qint64 written = LocalSocketMessage::writeWhole(socket, message.toWire(), kSyncWriteTimeoutMs);
     if (written < 0) {
         qDebug().noquote() << QStringLiteral("LocalClientWrapper::synchSendDataToServer:waitForBytesWritten failed:")
-                + data;
+                + loggedMessage(data);
         socket.close();
         return false;
     }
@@ -134,7 +135,8 @@ void LocalClientWrapper::slot_OnReadData()
     if (!echoOfInFlight(&answer) && !LocalSocketMessage::takeWhole(m_answer, &answer))
         return;
     if (isVerboseLogEnabled)
-        qDebug().noquote() << QStringLiteral("LocalClientWrapper::slot_OnReadData:") + QString::fromUtf8(m_answer);
+        qDebug().noquote() << QStringLiteral("LocalClientWrapper::slot_OnReadData:")
+                + loggedMessage(QString::fromUtf8(m_answer));
     m_answer.clear();
 
     stopAnswerTimer();

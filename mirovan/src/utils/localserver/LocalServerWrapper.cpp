@@ -2,6 +2,7 @@
 
 #include "utils/localserver/LocalSocketMessage.h"
 #include "utils/ProcessFlag.h"
+#include "logtext/LoggedMessage.h"
 #include "win32/RuntimeDir.h"
 
 #include <QDebug>
@@ -136,7 +137,8 @@ void LocalServerWrapper::takeMessage(QLocalSocket *socket, const QByteArray &byt
     const QByteArray received = bytes;  // `bytes` may live in the table entry removed here
     m_received.remove(socket);
     if (isVerboseLogEnabled)
-        qDebug().noquote() << QStringLiteral("LocalServerWrapper::readClientData:") + QString::fromUtf8(received);
+        qDebug().noquote() << QStringLiteral("LocalServerWrapper::readClientData:")
+                + loggedMessage(QString::fromUtf8(received));
     if (connected) {
         if (message.needAck == 1 && socket->isWritable()) {
             socket->write(received);

@@ -1,5 +1,6 @@
 #include "utils/localserver/NonBlockLocalClient.h"
 
+#include "logtext/LoggedMessage.h"
 #include "utils/localserver/LocalSocketMessage.h"
 #include "win32/RuntimeDir.h"
 
@@ -85,9 +86,8 @@ void NonBlockLocalClient::slot_OnSendToServer(QString serverName, QString data)
     message.data = data;
     const qint64 written = LocalSocketMessage::writeWhole(*socket, message.toWire(), kWriteTimeoutMs);
     if (written < 0) {
-        // The data can carry the user's upload request: log its size, not its text.
         qDebug().noquote() << QStringLiteral("LocalClientWrapper::synchSendDataToServer:waitForBytesWritten failed:")
-                + QString::number(data.size()) + QStringLiteral(" bytes");
+                + loggedMessage(data);
         // Unsent bytes would hold a plain disconnection open; this one ends now.
         socket->abort();
         socket->deleteLater();

@@ -152,6 +152,19 @@ TEST_F(LocalClientWrapperTest, AMessageSentAsTheLastOneIsAcknowledgedGoesOutOnce
     }
 }
 
+TEST_F(LocalClientWrapperTest, VerboseLogCutsALongEcho)
+{
+    auto server = startPeer({"serve", name});
+    qortest::LogCapture log;
+    const VerboseLogScope verbose;
+    client.asynchSendDataToServer(name, QString(20000, QLatin1Char('z')));
+    ASSERT_TRUE(waitForResults(1));
+    const QStringList lines = log.messagesWith(QStringLiteral("LocalClientWrapper::slot_OnReadData:"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines.first(), QStringLiteral("LocalClientWrapper::slot_OnReadData:{\"data\":\"")
+                      + QString(1024 - 9, QLatin1Char('z')) + QStringLiteral("... [cut: 20033 characters]"));
+}
+
 TEST_F(LocalClientWrapperTest, AnEchoOfAnotherIndexIsReportedButRemovesNothing)
 {
     auto server = startPeer({"record", name, "wrong-index"});

@@ -102,6 +102,33 @@ TEST_F(LocalServerWrapperTest, ASenderThatClosesEarlyGivesWhatItWroteAsTheMessag
     }
 }
 
+TEST_F(LocalServerWrapperTest, VerboseLogCarriesAReceivedTextOnOneBoundedLine)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QString logged;  // what follows the label
+    };
+    const QString longData(20000, QLatin1Char('y'));
+    const QList<Case> cases = {
+        {"a long message is cut", wireText(1, 0, longData).toUtf8(),
+         QStringLiteral("{\"data\":\"") + QString(1024 - 9, QLatin1Char('y')) + QStringLiteral("... [cut: 20033 characters]")},
+        {"a raw line break is escaped", "not\njson\r", QStringLiteral("not\\njson\\r")},
+    };
+    const VerboseLogScope verbose;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        qortest::LogCapture log;
+        received.clear();
+        PeerProcess peer("localsocket_peer", {"raw-send", name, "1", bytesFile(c.bytes), "close"});
+        ASSERT_TRUE(qortest::waitUntil([&] { return received.size() == 1; }));
+        const QStringList lines = log.messagesWith(QStringLiteral("LocalServerWrapper::readClientData:"));
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(lines.first(), QStringLiteral("LocalServerWrapper::readClientData:") + c.logged);
+    }
+}
+
 TEST_F(LocalServerWrapperTest, ReceivesFromTheNonBlockingClientOfAnotherProcess)
 {
     const QStringList texts = {QStringLiteral("first"), QStringLiteral("\u4e8c\u00e9"), QStringLiteral("third")};

@@ -2,6 +2,7 @@
 // A private runtime folder per test, so the sockets of parallel tests (and of their peers,
 // which inherit the environment) never meet, and a fresh system name for each server.
 #include "TestSupport.h"
+#include "utils/ProcessFlag.h"
 
 #include <QTemporaryDir>
 #include <QUuid>
@@ -30,4 +31,13 @@ protected:
     QTemporaryDir m_runtime;
     QTemporaryDir m_files;
     int m_fileCount = 0;
+};
+
+// Verbose logging on while it lives, off again after, whatever ends the test.
+struct VerboseLogScope
+{
+    VerboseLogScope() { isVerboseLogEnabled = true; }
+    ~VerboseLogScope() { isVerboseLogEnabled = false; }
+    VerboseLogScope(const VerboseLogScope &) = delete;
+    VerboseLogScope &operator=(const VerboseLogScope &) = delete;
 };

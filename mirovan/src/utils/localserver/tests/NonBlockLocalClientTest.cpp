@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "utils/localserver/LocalSocketMessage.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QPair>
 #include <QThread>
@@ -102,6 +103,7 @@ TEST_F(NonBlockLocalClientTest, DeliversALongMessageWhole)
 
 TEST_F(NonBlockLocalClientTest, UnwrittenSendReportsOneAndStopDropsWhatWasHeldBack)
 {
+    qortest::LogCapture log;
     auto server = startPeer({"record", name, "stall"});
     // The server never reads, so this message cannot leave within the write time-out.
     client->sendDataToServer(name, QString(1024 * 1024, QLatin1Char('x')));
@@ -112,9 +114,17 @@ TEST_F(NonBlockLocalClientTest, UnwrittenSendReportsOneAndStopDropsWhatWasHeldBa
 
     ASSERT_TRUE(waitForResults(1));
     EXPECT_EQ(results.first().second, 1);
+    // The failure names the data it could not send, cut as any long text in a log line.
+    const QStringList failed = log.messagesWith(QStringLiteral("waitForBytesWritten failed:"));
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed.first().startsWith(
+            QStringLiteral("LocalClientWrapper::synchSendDataToServer:waitForBytesWritten failed:") + QString(1024, 'x')
+            + QStringLiteral("...")))
+            << failed.first().left(200).toStdString();
     EXPECT_TRUE(qortest::waitUntil([&] { return client->thread()->isFinished(); }));
+    // With the worker ended, a result could only be one already posted to this thread.
     client->sendDataToServer(name, "after stop");
-    qortest::waitUntil([] { return false; }, 200);
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(results.size(), 1);
 }
 
