@@ -6,6 +6,7 @@
 #include "utils/localserver/LocalSocketMessage.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QList>
 #include <QLocalSocket>
 #include <QPair>
@@ -139,17 +140,21 @@ TEST_F(LocalClientWrapperTest, AMessageSentAsTheLastOneIsAcknowledgedGoesOutOnce
     });
     client.asynchSendDataToServer(name, data);
     ASSERT_TRUE(waitForResults(count));
+    // Sent after the others, so a stray copy of one of them would reach the server before it.
+    client.asynchSendDataToServer(name, "end");
+    ASSERT_TRUE(waitForResults(count + 1));
 
     QList<Result> expected;
-    for (int i = 1; i <= count; ++i)
+    for (int i = 1; i <= count + 1; ++i)
         expected.append({i, 0});
     EXPECT_EQ(results, expected);
-    const QList<LocalSocketMessage> seen = recorded(*server, count + 1, 300);  // and no stray one after
-    ASSERT_EQ(seen.size(), count);
+    const QList<LocalSocketMessage> seen = recorded(*server, count + 1);
+    ASSERT_EQ(seen.size(), count + 1);
     for (int i = 0; i < count; ++i) {
         EXPECT_EQ(seen[i].index, i + 1);
         EXPECT_EQ(seen[i].data, data);
     }
+    EXPECT_EQ(seen[count].data, "end");
 }
 
 TEST_F(LocalClientWrapperTest, VerboseLogCutsALongEcho)
@@ -184,8 +189,10 @@ TEST_F(LocalClientWrapperTest, WithoutServerReportsAnErrorOnceAndKeepsTheMessage
     EXPECT_EQ(client.asynchSendDataToServer(name, "early"), 1);
     ASSERT_TRUE(waitForResults(1));
     EXPECT_EQ(results.first(), Result(1, 2));
-    qortest::waitUntil([] { return false; }, 100);
-    EXPECT_EQ(results.size(), 1);  // no retry of its own
+    // No retry of its own: nothing is posted for it and no timer of it runs.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(results.size(), 1);
+    EXPECT_TRUE(QAbstractEventDispatcher::instance()->registeredTimers(&client).isEmpty());
 
     auto server = startPeer({"serve", name});
     client.asynchSendDataToServer(name, "late");

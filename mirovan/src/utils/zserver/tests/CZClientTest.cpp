@@ -105,12 +105,13 @@ TEST_F(CZClientTest, ReassemblesFramesWhateverTheReadsLookLike)
     zframe::appendFrame(frame, 300, body, "test");
     const QString split = QString::fromLatin1(frame.left(5).toHex()) + "|" + QString::fromLatin1(frame.mid(5, 9).toHex())
             + "|" + QString::fromLatin1(frame.mid(14).toHex());
-    // One connection: two frames in one write (one of them empty), then one frame in three.
-    auto server = startPeer({"pieces", name, frameHex(1, "first") + frameHex(2, QByteArray()) + "|" + split});
+    // One connection: two frames in one write (one of them empty), then one frame in three; a
+    // last frame marks the end, so nothing else may come before it.
+    auto server = startPeer({"pieces", name, frameHex(1, "first") + frameHex(2, QByteArray()) + "|" + split
+                                                     + frameHex(99, "end")});
     ASSERT_TRUE(client.init(name));
-    ASSERT_TRUE(waitForFrames(3));
-    qortest::waitUntil([] { return false; }, 100);
-    EXPECT_EQ(client.frames, QList<Frame>({{1, "first"}, {2, QByteArray()}, {300, body}}));
+    ASSERT_TRUE(waitForFrames(4));
+    EXPECT_EQ(client.frames, QList<Frame>({{1, "first"}, {2, QByteArray()}, {300, body}, {99, "end"}}));
 }
 
 TEST_F(CZClientTest, AFrameCutOffByADisconnectionIsDroppedAndTheNextConnectionStartsClean)
