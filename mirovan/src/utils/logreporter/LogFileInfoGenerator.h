@@ -14,6 +14,6 @@ public:
     // "ProductName" and "ProductTn" of group "product" in the updater's "tovrin.ini".
     static void readProductInfo(QString &productName, QString &productTn);
     // The description as it may be shown: the mobile number behind the last "," hidden but for
-    // its last four characters. The command line and the log are readable by others.
+    // its last four characters. The log is gathered and read by others.
     static QString maskedDescription(const QString &description);
 };

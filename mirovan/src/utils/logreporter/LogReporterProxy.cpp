@@ -167,8 +167,8 @@ QStringList LogReporterProxy::uploadNow(const ReportFilePara &para)
         QStringLiteral("--mv"),        para.version,
         QStringLiteral("--inst"),      para.institutionId,
         QStringLiteral("--user"),      para.userId,
-        // Any user can read a command line; the mobile number in it is masked.
-        QStringLiteral("--desc"),      LogFileInfoGenerator::maskedDescription(para.description),
+        // Whole: the uploader files its upload under this description, mobile number included.
+        QStringLiteral("--desc"),      para.description,
         QStringLiteral("--mode"),      QStringLiteral("oss"),
         QStringLiteral("--noupload"),  para.noUpload,
         QStringLiteral("--dir"),       para.fileDir,
@@ -177,8 +177,13 @@ QStringList LogReporterProxy::uploadNow(const ReportFilePara &para)
         QStringLiteral("--writelog"),  isVerboseLogEnabled ? QStringLiteral("1") : QStringLiteral("0"),
         QStringLiteral("--datapath"),  getDataLocationPath(),
     };
-    if (isVerboseLogEnabled)
-        qDebug().noquote() << "LogReporterProxy::startProxyToUpload:" << loggedMessage(arguments);
+    if (isVerboseLogEnabled) {
+        // The log is gathered and read by others: its mobile number is masked, as in the request's log lines.
+        QStringList logged = arguments;
+        const int description = logged.indexOf(QStringLiteral("--desc")) + 1;
+        logged[description] = LogFileInfoGenerator::maskedDescription(para.description);
+        qDebug().noquote() << "LogReporterProxy::startProxyToUpload:" << loggedMessage(logged);
+    }
     LogRecorder::flush();
     return arguments;
 }

@@ -196,9 +196,8 @@ TEST_F(LogReporterProxyTest, StartUpReusesAnOldInfoFileAndMovesTheLogs)
     EXPECT_EQ(option(arguments, "--mg"), "g0");
     EXPECT_EQ(option(arguments, "--user"), "u9");
     EXPECT_EQ(option(arguments, "--searchlog"), "0");
-    // Already tagged; and the mobile number is not readable on the command line.
-    EXPECT_EQ(option(arguments, "--desc"), "client_leaveroom_c1,*******5678");
-    EXPECT_FALSE(arguments.join(' ').contains(kMobile));
+    // Already tagged; the uploader files the upload under the whole description.
+    EXPECT_EQ(option(arguments, "--desc"), QStringLiteral("client_leaveroom_c1,") + kMobile);
     const QString dir = option(arguments, "--dir");
     EXPECT_TRUE(dir.startsWith(dataLocation() + QStringLiteral("/logs/zip/"))) << dir.toStdString();
     EXPECT_EQ(qortest::readFile(dir + QStringLiteral("log_nbc_2024_01_01_00_00_00.txt")), "old run");
@@ -292,12 +291,19 @@ TEST_F(LogReporterProxyTest, CommandLineAndJsonEachCarryOnlyTheirFields)
 TEST_F(LogReporterProxyTest, VerboseModeAsksTheUploaderToWriteItsLog)
 {
     start(kAppIni);
+    signInWithMobile(QString::fromLatin1(kMobile));
     LogCapture log;
     isVerboseLogEnabled = true;
     proxy().sendEvent(LogReportExit);
     isVerboseLogEnabled = false;
-    EXPECT_EQ(option(startArguments(), "--writelog"), "1");
-    EXPECT_TRUE(log.contains("LogReporterProxy::startProxyToUpload:"));
+    const QStringList arguments = startArguments();
+    EXPECT_EQ(option(arguments, "--writelog"), "1");
+    EXPECT_EQ(option(arguments, "--desc"), QStringLiteral("client_exit_undef,") + kMobile);
+    // The logged command line masks the number the uploader is handed whole.
+    const QStringList lines = log.messagesWith(QStringLiteral("LogReporterProxy::startProxyToUpload:"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().contains("client_exit_undef,*******5678")) << lines.first().toStdString();
+    EXPECT_FALSE(log.text().contains(kMobile));
 }
 
 TEST_F(LogReporterProxyTest, AClassIdFromAPageIsLoggedCutAndOnOneLine)
