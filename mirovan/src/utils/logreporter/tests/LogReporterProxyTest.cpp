@@ -6,6 +6,7 @@
 #include "tests/LogCapture.h"
 
 #include "model/RunTimeState.h"
+#include "utils/UtilityHost.h"
 #include "utils/filecollector/AppFileCollector.h"
 #include "utils/log/ReportFileWriter.h"
 #include "utils/logreporter/LogFileInfoGenerator.h"
@@ -431,6 +432,55 @@ TEST_F(LogReporterProxyTest, AMissingUploaderIsOnlyLogged)
     LogCapture log;
     proxy(QStringLiteral("kestrun_absent.exe")).sendEvent(LogReportExit);
     EXPECT_TRUE(log.contains("start kestrunExeName failed"));
+}
+
+// Takes the upload tips while it lives; the client's host answers everything else.
+class UploadTipRecorder final : public UtilityHost
+{
+public:
+    UploadTipRecorder() : m_client(utilityHost()) { setUtilityHost(this); }
+    ~UploadTipRecorder() override { setUtilityHost(&m_client); }
+
+    QString serviceUrl(const QString &key) const override { return m_client.serviceUrl(key); }
+    SessionFacts sessionFacts() const override { return m_client.sessionFacts(); }
+    void reportUploadTip(const QString &message) override { tips.append(message); }
+
+    QStringList tips;
+
+private:
+    UtilityHost &m_client;
+};
+
+TEST_F(LogReporterProxyTest, WithoutBusinessServerEachCallerReportsItsOwnTipAndSendsNothing)
+{
+    start(R"({"appId":"app1"})");
+    UploadTipRecorder recorder;
+    proxy().sendEvent(LogReportExit);
+    ASSERT_TRUE(waitListening());
+    proxy().startProxy();
+    EXPECT_EQ(recorder.tips, QStringList({"LogReporterProxy::startProxy-generateUploadPara-failed",
+                                          "LogReporterProxy-startProxy-generateUploadPara-failed"}));
+
+    // Sends are handed on one by one: once this one arrived, an earlier one would have too.
+    context()->setConfigValue(QStringLiteral("businessServerUrl"), QStringLiteral("http://business.test/"));
+    signIn(QStringLiteral("student"), QStringLiteral("u4"));
+    proxy().startProxy();
+    ASSERT_TRUE(qortest::waitUntil([&] { return !messages(QStringLiteral("updateinfo")).isEmpty(); }));
+    const QList<QJsonObject> updates = messages(QStringLiteral("updateinfo"));
+    ASSERT_EQ(updates.size(), 1);
+    EXPECT_EQ(updates.first().value("userId").toString(), "u4");
+}
+
+TEST_F(LogReporterProxyTest, LogsThatCannotBeGatheredAreReportedAndTheUploaderStartsBare)
+{
+    start(kAppIni);
+    // A file where the upload folders go: no folder can be made there.
+    ASSERT_TRUE(qortest::writeFile(dataLog(QStringLiteral("zip")), "not a folder"));
+    UploadTipRecorder recorder;
+    proxy().sendEvent(LogReportExit);
+    EXPECT_EQ(startArguments(), QStringList());
+    ASSERT_FALSE(recorder.tips.isEmpty());
+    EXPECT_EQ(recorder.tips.last(), "LogReporterProxy::startProxy-movelogfiles-failed");
 }
 
 TEST_F(LogReporterProxyTest, AClassChangeCopiesTheLogsAndRewritesTheInfoFile)
