@@ -300,7 +300,9 @@ LPVOID COptionUI::GetInterface(LPCTSTR name)
 void COptionUI::SetManager(CPaintManagerUI *manager, CControlUI *parent, bool init)
 {
     CButtonUI::SetManager(manager, parent, init);
-    if (manager && !m_sGroupName.IsEmpty())
+    // Joining the group is part of initialisation: a bare hand-over (a drop-down giving its
+    // items back) leaves the groups as they are.
+    if (init && manager && !m_sGroupName.IsEmpty())
         manager->AddOptionGroup(m_sGroupName, this);
 }
 

@@ -3,8 +3,11 @@
 #include "duilib/UIManager.h"
 #include "duilib/UIRender.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QDebug>
 #include <QStringList>
+#include <QVector>
 
 namespace DuiLib {
 
@@ -18,17 +21,36 @@ RECT fromQRect(const QRect &r)
     return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
-RECT parseRect(const QString &text)
+namespace {
+// Reads `count` comma-separated integers; a part that is missing or no number reads as 0, and the
+// skin's text is logged once as unreadable.
+QVector<int> parseNumbers(const QString &text, int count, int low, const char *what)
 {
     const QStringList parts = text.split(QLatin1Char(','));
-    auto at = [&](int i) { return qBound(-100000, parts.value(i).trimmed().toInt(), 100000); };
-    return RECT{at(0), at(1), at(2), at(3)};
+    QVector<int> values(count, 0);
+    bool readable = parts.size() == count;
+    for (int i = 0; i < count && i < parts.size(); ++i) {
+        bool ok = false;
+        const int v = parts[i].trimmed().toInt(&ok);
+        readable = readable && ok;
+        values[i] = ok ? qBound(low, v, 100000) : 0;
+    }
+    if (!readable)
+        qWarning().noquote() << "DuiLib: unreadable" << what << loggedMessage(text) << "(missing or bad parts read as 0)";
+    return values;
+}
+} // namespace
+
+RECT parseRect(const QString &text)
+{
+    const QVector<int> v = parseNumbers(text, 4, -100000, "rectangle");
+    return RECT{v[0], v[1], v[2], v[3]};
 }
 
 SIZE parseSize(const QString &text)
 {
-    const QStringList parts = text.split(QLatin1Char(','));
-    return SIZE{qBound(0, parts.value(0).trimmed().toInt(), 100000), qBound(0, parts.value(1).trimmed().toInt(), 100000)};
+    const QVector<int> v = parseNumbers(text, 2, 0, "size");
+    return SIZE{v[0], v[1]};
 }
 
 DWORD parseColor(const QString &text)
@@ -40,8 +62,10 @@ DWORD parseColor(const QString &text)
         t.remove(0, 2);
     bool ok = false;
     const uint value = t.toUInt(&ok, 16);
-    if (!ok || t.isEmpty() || t.size() > 8)
+    if (!ok || t.isEmpty() || t.size() > 8) {
+        qWarning().noquote() << "DuiLib: unreadable colour" << loggedMessage(text) << "(read as no colour)";
         return 0;
+    }
     return t.size() <= 6 ? (0xFF000000u | value) : value;
 }
 

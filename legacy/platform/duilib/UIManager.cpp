@@ -771,6 +771,18 @@ void CPaintManagerUI::dispatchMouse(int type, WPARAM wParam, LPARAM lParam)
         control->Event(e);
         return;
     }
+    case UIEVENT_CONTEXTMENU: {
+        // The message's point is on the screen; the event keeps the message's wParam and lParam.
+        POINT client = pt;
+        ::ScreenToClient(m_hWndPaint, &client);
+        CControlUI *control = FindControl(client);
+        if (!control || control->GetManager() != this)
+            return;
+        e.ptMouse = client;
+        e.pSender = control;
+        control->Event(e);
+        return;
+    }
     case UIEVENT_SCROLLWHEEL: {
         POINT client = pt;
         ::ScreenToClient(m_hWndPaint, &client);
@@ -897,6 +909,10 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
             break;
         case WM_MOUSEWHEEL:
             dispatchMouse(UIEVENT_SCROLLWHEEL, wParam, lParam);
+            break;
+        case WM_CONTEXTMENU:
+            dispatchMouse(UIEVENT_CONTEXTMENU, wParam, lParam);
+            handled = true;
             break;
         case WM_KEYDOWN:
         case WM_KEYUP:

@@ -650,12 +650,20 @@ Qt::Edges sizingEdges(WPARAM edge)
 }
 } // namespace
 
-LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM)
+LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     HostWidget *host = hostOf(hwnd);
     switch (msg) {
     case WM_NCCREATE:
         return TRUE;
+    case WM_RBUTTONUP: {
+        // As on Windows, an unhandled right release asks the window for its context menu, at the
+        // pointer in screen coordinates.
+        POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ::ClientToScreen(hwnd, &pt);
+        ::SendMessageW(hwnd, WM_CONTEXTMENU, WPARAM(hwnd), MAKELPARAM(pt.x, pt.y));
+        return 0;
+    }
     case WM_CLOSE:
         DestroyWindow(hwnd);
         return 0;

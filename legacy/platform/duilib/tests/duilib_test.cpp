@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace DuiLib;
 
 namespace {
@@ -264,6 +266,47 @@ TEST_F(DuiLibTest, AControlRemovedInsideItsOwnClickIsFreedAfterTheMessage)
     ::DestroyWindow(wnd);
 }
 
+class ContextMenuProbe : public CControlUI
+{
+public:
+    void DoEvent(TEventUI &event) override
+    {
+        if (event.Type == UIEVENT_CONTEXTMENU)
+            menus.append({event.ptMouse, event.pSender, event.wParam});
+        CControlUI::DoEvent(event);
+    }
+    struct Seen
+    {
+        POINT at;
+        CControlUI *sender;
+        WPARAM wParam;
+    };
+    QList<Seen> menus;
+};
+
+// A right press and release over a control gives it one context-menu event at the pointer, in
+// client coordinates, the way a control with its menu on tells "menu".
+TEST_F(DuiLibTest, ARightClickGivesTheControlUnderThePointerAContextMenuEvent)
+{
+    MainWnd wnd;
+    ASSERT_NE(wnd.Create(0, L"Main", UI_WNDSTYLE_FRAME, 0), 0u);
+    CPaintManagerUI &pm = wnd.paintManager();
+    auto *probe = new ContextMenuProbe;
+    probe->SetName(L"probe");
+    ASSERT_TRUE(static_cast<CContainerUI *>(pm.FindControl(L"docPage"))->Add(probe));
+    duitest::layout(wnd);
+    const POINT pt = duitest::centreOf(pm, "probe");
+    ::SendMessageW(wnd, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(pt.x, pt.y));
+    EXPECT_TRUE(probe->menus.isEmpty()) << "the menu comes with the release";
+    ::SendMessageW(wnd, WM_RBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    ASSERT_EQ(probe->menus.size(), 1);
+    EXPECT_EQ(probe->menus[0].at.x, pt.x);
+    EXPECT_EQ(probe->menus[0].at.y, pt.y);
+    EXPECT_EQ(probe->menus[0].sender, probe);
+    EXPECT_EQ(probe->menus[0].wParam, WPARAM(HWND(wnd)));
+    ::DestroyWindow(wnd);
+}
+
 TEST_F(DuiLibTest, QueuedNotificationsLeaveInOrderAndNoneOfARemovedControl)
 {
     MainWnd wnd;
@@ -447,6 +490,60 @@ TEST(ControlInit, EachControlIsInitialisedOnceWhenItJoinsAManagedTree)
     EXPECT_EQ(nested->inits, 1) << "its neighbours are not initialised again";
     nested->SetManager(&pm, row, false);
     EXPECT_EQ(nested->inits, 1);
+}
+
+// An option joins its group when it is initialised with a manager, not on a bare hand-over.
+TEST(OptionGroup, AnOptionJoinsItsGroupOnlyWhenInitialisedWithTheManager)
+{
+    CPaintManagerUI pm;
+    CVerticalLayoutUI parent;
+    auto inGroup = [&](CControlUI *control) {
+        const auto *members = pm.GetOptionGroup(L"late");
+        return members && std::find(members->begin(), members->end(), control) != members->end();
+    };
+    COptionUI option;
+    option.SetGroup(L"late");
+    option.SetManager(&pm, &parent, false);
+    EXPECT_FALSE(inGroup(&option));
+    option.SetManager(&pm, &parent, true);
+    EXPECT_TRUE(inGroup(&option));
+}
+
+// A skin's colour, rectangle or size that cannot be read is logged once with its text and reads
+// as no colour, or with its missing and bad parts 0; readable ones log nothing.
+TEST(SkinValues, UnreadableColoursRectanglesAndSizesAreLoggedWithADefinedValue)
+{
+    struct Case
+    {
+        const char *text;
+        QList<int> rect;
+        QList<int> size;
+        DWORD colour;
+        bool rectLogged, sizeLogged, colourLogged;
+    };
+    const Case cases[] = {
+        {"1,2,3,4", {1, 2, 3, 4}, {1, 2}, 0, false, true, true},
+        {"5,6", {5, 6, 0, 0}, {5, 6}, 0, true, false, true},
+        {"1,x,3,4", {1, 0, 3, 4}, {1, 0}, 0, true, true, true},
+        {"", {0, 0, 0, 0}, {0, 0}, 0, true, true, true},
+        {"#FF8000", {0, 0, 0, 0}, {0, 0}, 0xFFFF8000u, true, true, false},
+        {"#80FF8000", {0, 0, 0, 0}, {0, 0}, 0x80FF8000u, true, true, false},
+        {"#GG0000", {0, 0, 0, 0}, {0, 0}, 0, true, true, true},
+        {"#123456789", {0, 0, 0, 0}, {0, 0}, 0, true, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromLatin1(c.text);
+        qortest::LogCapture log;
+        const RECT r = parseRect(text);
+        EXPECT_EQ(QList<int>({int(r.left), int(r.top), int(r.right), int(r.bottom)}), c.rect);
+        EXPECT_EQ(log.messagesWith("unreadable rectangle").size(), c.rectLogged ? 1 : 0);
+        const SIZE sz = parseSize(text);
+        EXPECT_EQ(QList<int>({int(sz.cx), int(sz.cy)}), c.size);
+        EXPECT_EQ(log.messagesWith("unreadable size").size(), c.sizeLogged ? 1 : 0);
+        EXPECT_EQ(parseColor(text), c.colour);
+        EXPECT_EQ(log.messagesWith("unreadable colour").size(), c.colourLogged ? 1 : 0);
+    }
 }
 
 // A floating control stays where it was put and at the size it was given when its parent lays
