@@ -235,6 +235,8 @@ CControlUI *CDialogBuilder::parseControls(QXmlStreamReader &reader, IDialogBuild
             if (LPCTSTR defaults = manager->GetDefaultAttributeList(tag.toStdWString().c_str()))
                 control->ApplyAttributeList(defaults);
         }
+        // Attributes before the control joins its parent and manager: a skin's state (an option's
+        // "selected") is set quietly, with no notification to a window still loading.
         applyAttributes(control, attributes);
         // Children before the control joins its parent: the tree is whole when it is attached.
         auto *container = static_cast<CContainerUI *>(control->GetInterface(L"IContainer"));

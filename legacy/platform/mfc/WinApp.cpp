@@ -94,9 +94,11 @@ int AfxWinMain(int argc, char **argv)
     if (!QCoreApplication::instance()) {
         s_argc = argc;
         ownApp = std::make_unique<QApplication>(s_argc, argv);
+        // Qt took its own options out of argv and counted what is left; past that lie stale entries.
+        argc = s_argc;
     }
     QStringList args;
-    for (int i = 0; i < argc; ++i)
+    for (int i = 0; i < argc && argv[i]; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
     g_processCommandLine = CString(win32::joinCommandLine(args));
     CWinApp *app = AfxGetApp();

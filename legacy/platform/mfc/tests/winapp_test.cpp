@@ -3,6 +3,7 @@
 #include "win/WinUser.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QThread>
 #include <QTimer>
 
@@ -76,6 +77,20 @@ TEST(CWinApp, AFailedInitInstanceRunsNoLoopAndEndsWithZero)
     EXPECT_TRUE(app.commandLine.isEmpty());
     EXPECT_FALSE(loopRan);
     QCoreApplication::processEvents();
+}
+
+// A program whose application object makes the Qt application hands on only the arguments Qt
+// left: none of Qt's own options, and nothing of them counted twice.
+TEST(CWinApp, TheCommandLineHoldsWhatQtLeftOfTheArguments)
+{
+    QProcess echo;
+    echo.start(QStringLiteral(QOR_TEST_BIN_DIR "/mfc_cmdline_echo"),
+               {"first", "-platform", "offscreen", "with space", "last"});
+    ASSERT_TRUE(echo.waitForFinished(30000)) << echo.errorString().toStdString();
+    const QStringList lines = QString::fromUtf8(echo.readAllStandardOutput()).split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("first \"with space\" last"));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("mfc_cmdline_echo first \"with space\" last"))) << lines[1].toStdString();
 }
 
 TEST(GetTickCount, IsTheClockTestsMoveByHand)
