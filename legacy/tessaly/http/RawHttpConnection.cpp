@@ -16,9 +16,32 @@ RawHttpConnection::~RawHttpConnection()
     close();
 }
 
+namespace {
+// The URL and Host texts come from replies of the web service: a blank or a control character
+// (a line break above all) would end the request line or start a header of its own, so those
+// bytes, and only those, go percent-encoded; every other byte is sent as it stands.
+std::string escapedForRequest(const std::string &text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte <= 0x20 || byte == 0x7F) {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+} // namespace
+
 std::string RawHttpConnection::requestText(const std::string &path, const std::string &host, std::uint16_t port)
 {
-    return "GET " + path + " HTTP/1.1\r\nHost: " + host + ":" + std::to_string(port)
+    return "GET " + escapedForRequest(path) + " HTTP/1.1\r\nHost: " + escapedForRequest(host) + ":" + std::to_string(port)
            + "\r\nAccept: */*\r\nReferer: http://www.rodaduri.com/index.do\r\nUser-Agent: Tessaly(mirovanapp)\r\n"
              "Pragma: no-cache\r\nCache-Control: no-cache\r\nConnection: Keep-Alive\r\n\r\n";
 }

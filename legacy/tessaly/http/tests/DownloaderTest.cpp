@@ -119,6 +119,28 @@ TEST_F(DownloaderTest, APicturesQueryNamesNoPartOfItsFile)
     EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files).size(), 2);
 }
 
+// A blank or a line break in a picture's URL goes percent-encoded in the request line: it neither
+// cuts the line nor starts a header of its own, and the file keeps the name the URL gives it.
+TEST_F(DownloaderTest, BlanksAndLineBreaksOfAURLGoEscapedInTheRequestLine)
+{
+    const struct { const char *path; const char *target; const char *file; } cases[] = {
+        {"/gift/my rose.png", "/gift/my%20rose.png", "my rose.png"},
+        {"/gift/tab\t.png", "/gift/tab%09.png", "tab\t.png"},
+        {"/gift/lily.png?v=1\r\nX-Injected: 1", "/gift/lily.png?v=1%0D%0AX-Injected:%201", "lily.png"},
+    };
+    server_.route("*", TestHttpServer::Response::rawBytes("HTTP/1.1 200 OK\r\nContent-Length: 18\r\n\r\n" + kImage));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        const int before = server_.requests().size();
+        EXPECT_EQ(gift(c.path, TestHttpServer::Response::rawBytes("HTTP/1.1 200 OK\r\nContent-Length: 18\r\n\r\n" + kImage)).result, 1);
+        ASSERT_EQ(server_.requests().size(), before + 1);
+        const TestHttpServer::Request sent = server_.requests().last();
+        EXPECT_EQ(sent.target, QByteArray(c.target));
+        EXPECT_TRUE(sent.header("X-Injected").isEmpty());
+        EXPECT_EQ(readFile(folder_.filePath(c.file)), kImage);
+    }
+}
+
 TEST_F(DownloaderTest, GiftRequestsThatCannotBeMadeFailBeforeWriting)
 {
     // A request longer than the 1400-byte buffer.
@@ -244,6 +266,18 @@ TEST_F(PackageDownloadTest, EndResultsByReply)
         EXPECT_EQ(run.reports.front().state, 2) << c.name;
         EXPECT_EQ(run.endIndex(), int(run.reports.size()) - 1) << c.name << ": no progress after the end";
     }
+}
+
+// A server's Host text from the web service cannot add a header line to the request.
+TEST_F(PackageDownloadTest, AHostTextWithALineBreakStaysOnTheHostLine)
+{
+    const QByteArray body = TestHttpServer::patternBytes(0, 100);
+    server_.route("/5.tql", TestHttpServer::Response::rawBytes("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + body));
+    const PackageRun run = download({entry(server_, "files.test\r\nX-Injected: 1")}, 100, 5);
+    EXPECT_EQ(run.end().state, 1);
+    ASSERT_EQ(server_.requests().size(), 1);
+    EXPECT_EQ(server_.requests().first().header("Host"), "files.test%0D%0AX-Injected:%201:" + QByteArray::number(server_.port()));
+    EXPECT_TRUE(server_.requests().first().header("X-Injected").isEmpty());
 }
 
 TEST_F(PackageDownloadTest, ServersAreTriedInTurnAndOnlyAnsweringOnesAreLogged)
