@@ -131,7 +131,8 @@ void CDocFileManager::setFileState(std::uint64_t fileId, std::uint32_t cookie, s
 
 void CDocFileManager::setCurrentPage(std::uint64_t fileId, std::uint16_t page)
 {
-    if (!page)
+    // Id 0 is no id (an upload still waiting for its own): it names no document.
+    if (!page || !fileId)
         return;
     std::lock_guard<std::recursive_mutex> lock(m_documentLock);
     for (DocFileInfo &doc : m_documents) {
@@ -145,6 +146,8 @@ void CDocFileManager::setCurrentPage(std::uint64_t fileId, std::uint16_t page)
 
 void CDocFileManager::setPages(std::uint64_t fileId, std::uint32_t owner, const CString &md5, const DocPages &pages)
 {
+    if (!fileId)
+        return; // no id names no document
     std::lock_guard<std::recursive_mutex> lock(m_documentLock);
     for (DocFileInfo &doc : m_documents) {
         if (doc.fileId == fileId) {

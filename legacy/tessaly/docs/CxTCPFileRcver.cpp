@@ -112,6 +112,8 @@ void CxTCPFileRcver::receiveLoop()
         m_file = nullptr;
     }
     log(L"--rcv set event\r\n");
+    // Only a file with a size is completed: one of size 0 never takes its final name, and telling
+    // it complete would send the windows to a file that is not there; it ends as a failed receive.
     if (m_expected && m_held >= m_expected && m_info.fileId) {
         finishFile();
         std::this_thread::yield();
@@ -165,11 +167,14 @@ bool CxTCPFileRcver::readSome()
         count = long(std::min<std::uint64_t>(std::uint64_t(count), m_expected > m_held ? m_expected - m_held : 0));
         if (count > 0) {
             std::lock_guard<std::recursive_mutex> lock(m_finishLock);
-            if (!m_file || std::fwrite(data, 1, size_t(count), m_file) != size_t(count)) {
+            // Flushed with the write: bytes still in the stream's buffer are not held yet, and a
+            // full disk shows only at the flush.
+            errno = 0;
+            if (!m_file || std::fwrite(data, 1, size_t(count), m_file) != size_t(count) || std::fflush(m_file) != 0) {
+                log(L"Err: write file = %s, code = %d\r\n", m_partialPath.toStdWString().c_str(), errno);
                 m_running = false;
                 return false;
             }
-            std::fflush(m_file);
             m_held += std::uint64_t(count);
         }
         if (m_held < m_expected) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <random>
+#include <system_error>
 
 namespace tessaly {
 
@@ -78,7 +79,12 @@ void CHttpFileDownload::run()
             // The first progress report goes out from here, so it comes before the end report.
             post(Progress, 0, 0);
             m_reporting = true;
-            m_progress = std::thread([this] { reportProgress(); });
+            try {
+                m_progress = std::thread([this] { reportProgress(); });
+            } catch (const std::system_error &) {
+                // No thread to spare: the download goes on without further progress reports.
+                m_reporting = false;
+            }
         }
         int wait = m_waitMs;
         while (!m_stop && !m_servers.empty()) {

@@ -312,6 +312,8 @@ void CProtocolMgr::dispatchUsers(const FrameHeader &h, PayloadReader &r)
     auto users = std::make_unique<std::vector<UserInfo>>();
     while (r.position() + 9 < r.length()) {
         users->push_back(readUser(r, true));
+        // The whole list goes, not only its broken tail: a list posted short would count as
+        // answered, while without an answer the window's member timer asks again.
         if (r.failed()) {
             CLogger::instance().logf(L"Error : protocol message malformed, dropped, type=%u, len=%d", unsigned(h.type),
                                      r.length());

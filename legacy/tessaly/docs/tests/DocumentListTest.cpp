@@ -142,6 +142,32 @@ TEST_F(DocumentListTest, AddMergesByIdCookieOrDigestAndStatesGateFetching)
     EXPECT_FALSE(manager_.queryFile(7, 0, found));
 }
 
+// A document still waiting for its id (an upload) is no document of id 0: a live page or slides
+// given for id 0 leave it as it is.
+TEST_F(DocumentListTest, IdZeroNamesNoDocumentForPagesOrTheCurrentPage)
+{
+    DocFileInfo pending;
+    pending.cookie = 41;
+    pending.name = L"upload.pptx";
+    pending.state = 2;
+    pending.pages.count = 3;
+    pending.pages.current = 1;
+    manager_.addFile(pending);
+    DocPages pages;
+    pages.count = 5;
+    pages.current = 4;
+    pages.paths = {L"a", L"b", L"c", L"d", L"e"};
+    manager_.setPages(0, 9, L"digest", pages);
+    manager_.setCurrentPage(0, 2);
+    DocFileInfo found;
+    ASSERT_TRUE(manager_.queryFile(0, 41, found));
+    EXPECT_EQ(found.state, 2);
+    EXPECT_EQ(found.pages.count, 3);
+    EXPECT_EQ(found.pages.current, 1);
+    EXPECT_EQ(found.owner, 0u);
+    EXPECT_TRUE(found.md5.IsEmpty());
+}
+
 TEST_F(DocumentListTest, AFinishedPackageDownloadBecomesSlidesAndABrokenOneState9)
 {
     qortest::TestHttpServer server;

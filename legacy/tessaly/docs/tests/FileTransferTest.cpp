@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTcpServer>
@@ -44,7 +45,15 @@ struct Notices
 {
     std::mutex mutex;
     std::vector<Notice> list;
+    QStringList lines; // of the log callback
     QString finalPath;
+
+    static void logLine(void *user, const wchar_t *line)
+    {
+        auto *self = static_cast<Notices *>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->lines.append(QString::fromWCharArray(line));
+    }
 
     static void callback(std::uint8_t upload, std::uint32_t idLow, std::uint32_t idHigh, std::uint16_t status,
                          std::uint16_t percent, std::uint16_t, std::uint16_t speed, std::uint32_t, std::uint32_t,
@@ -369,6 +378,31 @@ TEST_F(FileTransferTest, ADownloadWhoseFinalNameIsTakenEndsAsFailed)
             statuses.push_back(n.status);
     EXPECT_EQ(statuses, std::vector<int>{3});
     EXPECT_EQ(readFile(folder_.filePath("50_tf")), kContent);
+}
+
+// Bytes the disk does not take are not held: a download into a full disk ends as failed, says so
+// in its log, and gives no final file.
+TEST_F(FileTransferTest, ADownloadThatCannotBeWrittenEndsAsFailedWithALogLine)
+{
+    const QByteArray content(100, 'a');
+    server_.setFile(61, content);
+    ASSERT_TRUE(QFile::link("/dev/full", folder_.filePath("61_tf")));
+    FileTransRequest r = request(61, std::uint64_t(content.size()));
+    r.log = &Notices::logLine;
+    {
+        CFileTransTask task;
+        ASSERT_TRUE(task.startDownload(r));
+        ASSERT_TRUE(waitUntil([&] { return notices_.hasEnd(); }));
+    }
+    std::vector<int> statuses;
+    for (const Notice &n : notices_.copy())
+        if (n.status != 1 || n.percent == 100)
+            statuses.push_back(n.status);
+    EXPECT_EQ(statuses, std::vector<int>{3});
+    EXPECT_FALSE(QFileInfo::exists(folder_.filePath("61")));
+    std::lock_guard<std::mutex> lock(notices_.mutex);
+    EXPECT_EQ(notices_.lines.filter("Err: write file = " + folder_.filePath("61_tf") + ", code = 28").size(), 1)
+        << notices_.lines.join("").toStdString();
 }
 
 TEST_F(FileTransferTest, DownloadIntoAMissingFolderUsesTheDownloadsFolder)
