@@ -161,14 +161,20 @@ void CGiftWnd::buildGrid()
 }
 
 bool CGiftWnd::fetch(const QString &url, const QString &cookies, const wchar_t *what, std::string &body,
-                     CHttpRequest *request)
+                     std::unique_ptr<CHttpRequest> *answered)
 {
-    CHttpRequest own;
-    CHttpRequest &http = request ? *request : own;
     const std::wstring logged = w(withoutTicket(url));
+    // A fresh request each attempt: the status, cookies and body of a broken attempt would
+    // otherwise carry over into the next one.
+    std::unique_ptr<CHttpRequest> request;
     bool done = false;
-    for (int attempt = 0; attempt < 3 && !done; ++attempt)
-        done = http.get(CString(w(url).c_str()), CString(w(cookies).c_str()));
+    for (int attempt = 0; attempt < 3 && !done; ++attempt) {
+        request = std::make_unique<CHttpRequest>();
+        done = request->get(CString(w(url).c_str()), CString(w(cookies).c_str()));
+    }
+    CHttpRequest &http = *request;
+    if (answered)
+        *answered = std::move(request);
     if (!done) {
         CLogger::instance().logf(L"Error : Request for %s Failed. Error = %d, url = %s", what, http.errorNumber(),
                                  logged.c_str());
@@ -199,7 +205,7 @@ bool CGiftWnd::obtainSession()
                             .arg(ctx->passportPort())
                             .arg(percent(q(ctx->loginCookie())), percent(q(ctx->userName())),
                                  webJoin ? QStringLiteral("www") : QStringLiteral("livelist"));
-    CHttpRequest http;
+    std::unique_ptr<CHttpRequest> http;
     std::string body;
     if (!fetch(url, QString(), L"QueryCookie", body, &http))
         return false;
@@ -211,7 +217,7 @@ bool CGiftWnd::obtainSession()
             return false;
     }
     if (success) {
-        ctx->setCookieString(http.cookie(CString()));
+        ctx->setCookieString(http->cookie(CString()));
         return true;
     }
     int code = 0;

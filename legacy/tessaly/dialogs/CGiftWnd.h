@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tessaly {
@@ -55,10 +56,11 @@ protected:
 
 private:
     void buildGrid();
-    // One GET with up to three attempts; the body, or empty after a logged failure. `what` names
-    // the request in the log lines, whose address leaves out the ticket.
+    // One GET with up to three attempts, each on a fresh request; the body, or empty after a
+    // logged failure. `what` names the request in the log lines, whose address leaves out the
+    // ticket. `answered` takes the request of the last attempt (its status and cookies).
     bool fetch(const QString &url, const QString &cookies, const wchar_t *what, std::string &body,
-               CHttpRequest *request = nullptr);
+               std::unique_ptr<CHttpRequest> *answered = nullptr);
     bool obtainSession();
     void readBalance();
     void queryOrder();

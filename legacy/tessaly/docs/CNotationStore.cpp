@@ -194,43 +194,4 @@ int CNotationStore::count() const
     return int(m_items.size());
 }
 
-std::vector<QByteArray> CNotationStore::itemsOfList(const QByteArray &payload)
-{
-    std::vector<QByteArray> items;
-    int at = 0;
-    while (at < payload.size()) {
-        if (payload.size() - at < kHeadSize) {
-            CLogger::instance().logf(L"Error : Parse notation item cut short at %d of %d", at, int(payload.size()));
-            break;
-        }
-        const int shape = std::uint8_t(payload[at]) & 0x0F;
-        const int head = leastSize(shape);
-        if (head == kHeadSize) {
-            CLogger::instance().logf(L"Error : Parse notation item, shape_type=%d", shape);
-            break;
-        }
-        int size = head;
-        if (shape != 1 && shape != 5) {
-            if (payload.size() - at < head + 2) {
-                CLogger::instance().logf(L"Error : Parse notation item cut short at %d of %d", at, int(payload.size()));
-                break;
-            }
-            const int count = u16At(payload, at + head);
-            size = head + 2 + (shape == 4 ? count : 4 * count);
-        }
-        if (payload.size() - at < size) {
-            CLogger::instance().logf(L"Error : Parse notation item cut short at %d of %d", at, int(payload.size()));
-            break;
-        }
-        if (size == head) {
-            items.push_back(payload.mid(at, size));
-        } else {
-            // Drop the count: the forwarded form runs its points or text to the end.
-            items.push_back(payload.mid(at, head) + payload.mid(at + head + 2, size - head - 2));
-        }
-        at += size;
-    }
-    return items;
-}
-
 } // namespace tessaly

@@ -5,8 +5,7 @@
 //
 // An item is given as its bytes in the forwarded form (type 818): the 5-byte head (kind, owner),
 // then the body: a pointer's 7 bytes; a stroke's 19-byte head and its points up to the end; a
-// text's 29-byte head and its UTF-8 text up to the end. itemsOfList turns the room's notation
-// list (type 819, counted points and texts) into items of that form.
+// text's 29-byte head and its UTF-8 text up to the end.
 #include "docs/PaintObject.h"
 
 #include <QByteArray>
@@ -43,10 +42,6 @@ public:
     // there are any.
     bool pages(std::vector<std::uint16_t> &out) const;
     int count() const;
-
-    // The items of a notation list payload (type 819) in the forwarded form; reading stops,
-    // logged, at an item of an unknown shape or one cut short.
-    static std::vector<QByteArray> itemsOfList(const QByteArray &payload);
 
 private:
     struct Item

@@ -82,7 +82,7 @@ void watchForDeadLink(SOCKET s, unsigned deadMs)
 } // namespace
 
 // "YYYYMMDDhhmmss" in UTC+8 as seconds since 1970 (UTC). Missing trailing fields count as their
-// lowest value; a text that is not whole fields of digits gives 0.
+// lowest value; a text that is not whole fields of digits, or a time before 1970, gives 0.
 std::uint64_t parseStartTime(const std::string &text)
 {
     const std::string digits = text.substr(0, 14);
@@ -98,6 +98,11 @@ std::uint64_t parseStartTime(const std::string &text)
     const int hour = field(8, 2, 0), minute = field(10, 2, 0), second = field(12, 2, 0);
     const std::int64_t utc = daysFromCivil(year, unsigned(month), unsigned(day)) * 86400 + hour * 3600 + minute * 60
                              + second - 28800;
+    // Seconds since 1970 have no earlier time: one before it would wrap to a time far ahead.
+    if (utc < 0) {
+        CLogger::instance().logf(L"Error : parse start time failed, starttime(%S)", text.c_str());
+        return 0;
+    }
     return std::uint64_t(utc);
 }
 

@@ -135,6 +135,9 @@ public:
     // Takes received bytes as the receive loop does (framing, reassembly, dispatch); false when
     // the link must close.
     bool consumeReceived(const std::uint8_t *bytes, int count);
+    // The items of a notation list payload (type 819), as the 819 reply posts them; reading stops,
+    // logged, at an item of an unknown shape or one cut short.
+    static std::vector<NotationItem> notationList(const std::uint8_t *payload, int length);
 
 protected:
     void run() override;
@@ -167,12 +170,11 @@ private:
     void dispatchUsers(const FrameHeader &h, PayloadReader &r);
     void dispatchChat(const FrameHeader &h, PayloadReader &r);
     void dispatchForward(const FrameHeader &h, PayloadReader &r);
-    void dispatchNotationList(PayloadReader &r);
     void dispatchQuestion(PayloadReader &r);
     void dispatchGift(const FrameHeader &h, PayloadReader &r);
     void dispatchPoll(const FrameHeader &h, PayloadReader &r);
     void dispatchSignin(const FrameHeader &h, PayloadReader &r);
-    bool readNotationItem(PayloadReader &r, bool listForm, NotationItem &item, std::uint16_t argument);
+    static bool readNotationItem(PayloadReader &r, bool listForm, NotationItem &item, std::uint16_t argument);
 
     Timings m_timings;
     TickSource m_ticks;

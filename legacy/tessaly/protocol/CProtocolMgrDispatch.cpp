@@ -215,7 +215,8 @@ void CProtocolMgr::dispatchMessage(const FrameHeader &h, const std::uint8_t *pay
     case 818:
         return dispatchForward(h, r);
     case 819:
-        return dispatchNotationList(r);
+        return post(WM_USER_NOTATION_LIST, 0,
+                    owned(std::make_unique<std::vector<NotationItem>>(notationList(payload, L))));
     case 820: {
         auto record = std::make_unique<LiveWbRecord>();
         r.bytes(record.get(), 3);
@@ -450,9 +451,10 @@ void CProtocolMgr::dispatchForward(const FrameHeader &h, PayloadReader &r)
     post(WM_USER_FORWARD, WPARAM(head.release()), owned(std::move(body)));
 }
 
-void CProtocolMgr::dispatchNotationList(PayloadReader &r)
+std::vector<NotationItem> CProtocolMgr::notationList(const std::uint8_t *payload, int length)
 {
-    auto list = std::make_unique<std::vector<NotationItem>>();
+    PayloadReader r(payload, length);
+    std::vector<NotationItem> list;
     while (r.position() < r.length()) {
         NotationItem item;
         const int at = r.position();
@@ -466,9 +468,9 @@ void CProtocolMgr::dispatchNotationList(PayloadReader &r)
                 CLogger::instance().logf(L"Error : Parse notation item, shape_type=%d", shape);
             break;
         }
-        list->push_back(std::move(item));
+        list.push_back(std::move(item));
     }
-    post(WM_USER_NOTATION_LIST, 0, owned(std::move(list)));
+    return list;
 }
 
 void CProtocolMgr::dispatchQuestion(PayloadReader &r)

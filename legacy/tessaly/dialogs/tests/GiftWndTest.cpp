@@ -202,6 +202,27 @@ TEST_F(GiftWndTest, TicketLoginGivesTheCookieAndTheBalanceAndTheGridHoldsFiveGif
     EXPECT_FALSE(logSince().contains(kTicket));
 }
 
+// A ticket login whose first reply breaks off is tried again on a fresh request: the cookie the
+// broken reply set is no part of the session.
+TEST_F(GiftWndTest, ABrokenLoginReplyLeavesNoCookieInTheSessionOfTheNextAttempt)
+{
+    web_.route("/ticketLogin.do", [this](const TestHttpServer::Request &r) {
+        QMutexLocker lock(&mutex_);
+        loginTargets_.append(r.target);
+        if (loginTargets_.size() == 1)
+            return TestHttpServer::Response::rawBytes(
+                "HTTP/1.1 200 OK\r\nSet-Cookie: STALE=1; Path=/\r\nContent-Length: 100\r\n\r\n{\"succ");
+        TestHttpServer::Response response = LegacyWebServer::json("{\"success\":true}");
+        response.headers.append(TestHttpServer::Header("Set-Cookie", "LRTQUSS=sess1; Path=/"));
+        return response;
+    });
+    open();
+    QMutexLocker lock(&mutex_);
+    EXPECT_EQ(loginTargets_.size(), 2);
+    EXPECT_TRUE(balanceCookies_.contains("LRTQUSS=sess1")) << balanceCookies_.toStdString();
+    EXPECT_FALSE(balanceCookies_.contains("STALE")) << balanceCookies_.toStdString();
+}
+
 TEST_F(GiftWndTest, AGiftNameThatLooksLikeMarkupShowsAsTyped)
 {
     gifts_[0].gift_name = CString(L"{b}<n>rose{/c}");

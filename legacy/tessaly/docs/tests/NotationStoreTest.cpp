@@ -1,6 +1,7 @@
 // The notation store: forwarded (818) and listed (819) items into drawing objects, kept per
 // document and page, collected, paged and removed.
 #include "docs/CNotationStore.h"
+#include "protocol/CProtocolMgr.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,6 +33,19 @@ struct Bytes
         return *this;
     }
 };
+
+// The items of a notation list (type 819) as the client takes them: read by the protocol client's
+// reader of the reply, then in the forwarded form the store is given.
+std::vector<QByteArray> listedItems(const QByteArray &payload)
+{
+    std::vector<QByteArray> items;
+    for (const NotationItem &item :
+         CProtocolMgr::notationList(reinterpret_cast<const std::uint8_t *>(payload.constData()), int(payload.size()))) {
+        const std::vector<std::uint8_t> bytes = toForwardBytes(item);
+        items.emplace_back(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
+    }
+    return items;
+}
 
 QByteArray pointer(unsigned kind, std::uint32_t owner, unsigned colourIndex, unsigned size, unsigned mode,
                    std::uint32_t id)
@@ -258,7 +272,7 @@ TEST_F(NotationStoreTest, ListedItemsBecomeTheSameShapes)
     const QByteArray listedPointer = pointer(5, 4, 2, 3, 0, 23);
     const QByteArray payload = listedStroke + listedPointer + listedText;
 
-    const std::vector<QByteArray> items = CNotationStore::itemsOfList(payload);
+    const std::vector<QByteArray> items = listedItems(payload);
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0], place(0x12, 4, 2, 21, 0).u8(3).u16(640).u16(480).raw(strokePoints({{1, 2}, {3, 4}})).b);
     store.addAll(items);
@@ -275,12 +289,13 @@ TEST_F(NotationStoreTest, ListedItemsBecomeTheSameShapes)
     ASSERT_EQ(page5.size(), 2u);
     EXPECT_EQ(page5[1].note()->text.toQString(), QString::fromUtf8("两 words"));
 
-    // An unknown shape or a cut item ends the list; what came before stays.
-    EXPECT_EQ(CNotationStore::itemsOfList(listedPointer + QByteArray("\x06\0\0\0\0", 5) + listedPointer).size(), 1u);
-    EXPECT_EQ(CNotationStore::itemsOfList(listedPointer + listedStroke.left(listedStroke.size() - 1)).size(), 1u);
-    EXPECT_EQ(CNotationStore::itemsOfList(listedPointer + listedText.left(35)).size(), 1u);
-    EXPECT_EQ(CNotationStore::itemsOfList(QByteArray("\x01\x02", 2)).size(), 0u);
-    EXPECT_TRUE(CNotationStore::itemsOfList(QByteArray()).empty());
+    // An unknown shape or a cut item ends the list; what came before stays. A text cut short
+    // inside its count stays as a text without text.
+    EXPECT_EQ(listedItems(listedPointer + QByteArray("\x06\0\0\0\0", 5) + listedPointer).size(), 1u);
+    EXPECT_EQ(listedItems(listedPointer + listedStroke.left(listedStroke.size() - 1)).size(), 1u);
+    EXPECT_EQ(listedItems(listedPointer + listedText.left(35)).size(), 2u);
+    EXPECT_EQ(listedItems(QByteArray("\x01\x02", 2)).size(), 0u);
+    EXPECT_TRUE(listedItems(QByteArray()).empty());
 }
 
 // Arbitrary bytes, whole or cut anywhere, are read without reading past them.
@@ -297,7 +312,7 @@ TEST_F(NotationStoreTest, ArbitraryBytesNeverReadPastTheirEnd)
             bytes[int(random() % unsigned(bytes.size()))] = char(random());
         bytes = bytes.left(int(random() % unsigned(bytes.size() + 1)));
         // As a list and as one item.
-        store.addAll(CNotationStore::itemsOfList(bytes));
+        store.addAll(listedItems(bytes));
         store.add(bytes);
     }
     std::vector<std::uint16_t> pages;

@@ -543,6 +543,9 @@ TEST(ProtocolStartTime, ReadsTheTextAsUtcPlusEight)
     EXPECT_EQ(parseStartTime("20261228093000"), 1798421400u);
     EXPECT_EQ(parseStartTime("2026-12-28"), 0u);
     EXPECT_EQ(parseStartTime(""), 0u);
+    // Before 1970 there are no seconds since 1970 to send: 0, not a wrapped time far ahead.
+    EXPECT_EQ(parseStartTime("19700101075959"), 0u);
+    EXPECT_EQ(parseStartTime("19691231"), 0u);
 }
 
 } // namespace
