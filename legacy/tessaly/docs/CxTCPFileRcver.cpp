@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <system_error>
 
 namespace tessaly {
 
@@ -83,7 +84,14 @@ int CxTCPFileRcver::startRecv(const FileTransInfo &info)
     m_start = std::chrono::steady_clock::now();
     m_lastNotice = m_start;
     m_running = true;
-    m_thread = std::thread([this] { receiveLoop(); });
+    try {
+        m_thread = std::thread([this] { receiveLoop(); });
+    } catch (const std::system_error &e) {
+        // No thread to spare: a failed start, as a failed connection is; stop closes the rest.
+        log(L"Err: rcver thread = %d\r\n", e.code().value());
+        m_running = false;
+        return -1;
+    }
     return 1;
 }
 
