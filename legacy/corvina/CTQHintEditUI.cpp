@@ -3,6 +3,10 @@
 #include "duilib/UIManager.h"
 #include "duilib/UIRender.h"
 
+#include "logtext/LoggedMessage.h"
+
+#include <QDebug>
+
 namespace corvina {
 
 using namespace DuiLib;
@@ -12,13 +16,18 @@ RECT parsePadding(const QString &text)
     int values[4] = {0, 0, 0, 0};
     int index = 0;
     int i = 0;
+    bool readable = true;
     while (index < 4 && i < text.size()) {
         int end = i;
         while (end < text.size() && (text[end].isDigit() || (end == i && text[end] == '-')))
             ++end;
-        values[index++] = text.mid(i, end - i).toInt();
+        bool ok = false;
+        values[index++] = text.mid(i, end - i).toInt(&ok);
+        readable = readable && ok;
         i = end + 1; // one separator
     }
+    if (!readable || index < 4)
+        qWarning().noquote() << "Skin: unreadable padding" << loggedMessage(text) << "(missing or bad numbers read as 0)";
     return RECT{values[0], values[1], values[2], values[3]};
 }
 
@@ -27,7 +36,11 @@ DWORD parseHexColor(const QString &text)
     QString hex = text.trimmed();
     if (hex.startsWith('#'))
         hex.remove(0, 1);
-    return DWORD(hex.toUInt(nullptr, 16));
+    bool ok = false;
+    const uint value = hex.toUInt(&ok, 16);
+    if (!ok)
+        qWarning().noquote() << "Skin: unreadable colour" << loggedMessage(text) << "(read as 0)";
+    return DWORD(value);
 }
 
 LPVOID CTQHintEditUI::GetInterface(LPCTSTR name)

@@ -10,6 +10,7 @@
 #include "WindowMessages.h"
 
 #include "CorvinaTestSupport.h"
+#include "TestSupport.h"
 
 #include "duilib/UIManager.h"
 #include "duilib/UIRender.h"
@@ -483,6 +484,36 @@ TEST_F(ControlsTest, HintEditPaintsItsHintOnlyWhileEmptyAndUnfocused)
     EXPECT_EQ(edit->GetText(), L"12");
     EXPECT_EQ(parsePadding("1,2,3").right, 3);
     EXPECT_EQ(parsePadding("1,2,3").bottom, 0);
+}
+
+// A skin's colour or padding that cannot be read is logged once with its text and reads as 0
+// (a padding keeps the numbers it could read); readable ones log nothing.
+TEST(SkinValues, UnreadableColoursAndPaddingsAreLoggedAndReadAsZero)
+{
+    struct Case
+    {
+        const char *text;
+        DWORD colour;
+        QList<int> padding;
+        bool colourLogged, paddingLogged;
+    };
+    const Case cases[] = {
+        {"#FF102030", 0xFF102030u, {0, 0, 0, 102030}, false, true},
+        {"1,2,3,4", 0, {1, 2, 3, 4}, true, false},
+        {"1,2,3", 0, {1, 2, 3, 0}, true, true},
+        {"1,x,3,4", 0, {1, 0, 0, 3}, true, true},
+        {"", 0, {0, 0, 0, 0}, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromLatin1(c.text);
+        qortest::LogCapture log;
+        EXPECT_EQ(parseHexColor(text), c.colour);
+        EXPECT_EQ(log.messagesWith("unreadable colour").size(), c.colourLogged ? 1 : 0);
+        const RECT r = parsePadding(text);
+        EXPECT_EQ(QList<int>({int(r.left), int(r.top), int(r.right), int(r.bottom)}), c.padding);
+        EXPECT_EQ(log.messagesWith("unreadable padding").size(), c.paddingLogged ? 1 : 0);
+    }
 }
 
 TEST_F(ControlsTest, OptionShowsTheHandAndTheBackgroundImageOfItsState)

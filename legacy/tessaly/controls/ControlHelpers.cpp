@@ -7,6 +7,9 @@
 #include "duilib/UIRender.h"
 #include "win/Monitor.h"
 
+#include "logtext/LoggedMessage.h"
+
+#include <QDebug>
 #include <QStringList>
 
 #include <cctype>
@@ -38,6 +41,8 @@ DWORD parseHexColor(const QString &value)
         v.remove(0, 1);
     bool ok = false;
     const uint c = v.toUInt(&ok, 16);
+    if (!ok)
+        qWarning().noquote() << "Skin: unreadable colour" << loggedMessage(value) << "(read as 0)";
     return ok ? DWORD(c) : 0;
 }
 
@@ -53,6 +58,8 @@ DWORD parseActColor(const QString &value)
         ++end;
     bool ok = false;
     const uint c = value.mid(i, end - i).toUInt(&ok, 16);
+    if (!ok)
+        qWarning().noquote() << "Skin: unreadable colour" << loggedMessage(value) << "(read as 0)";
     return ok ? DWORD(c) : 0;
 }
 
@@ -62,8 +69,15 @@ RECT parsePadding(const QString &value)
     const QStringList parts = value.split(QLatin1Char(','));
     int *fields[4] = {reinterpret_cast<int *>(&r.left), reinterpret_cast<int *>(&r.top),
                       reinterpret_cast<int *>(&r.right), reinterpret_cast<int *>(&r.bottom)};
-    for (int i = 0; i < 4 && i < parts.size(); ++i)
-        *fields[i] = parts.at(i).trimmed().toInt();
+    // Fewer parts are fine (sizes and points are read with it too); a part that is no number is not.
+    bool readable = parts.size() <= 4;
+    for (int i = 0; i < 4 && i < parts.size(); ++i) {
+        bool ok = false;
+        *fields[i] = parts.at(i).trimmed().toInt(&ok);
+        readable = readable && ok;
+    }
+    if (!readable)
+        qWarning().noquote() << "Skin: unreadable padding" << loggedMessage(value) << "(bad parts read as 0)";
     return r;
 }
 

@@ -4,6 +4,8 @@
 
 #include "controls/ControlHelpers.h"
 
+#include "TestSupport.h"
+
 #include "duilib/UIContainer.h"
 #include "duilib/UIManager.h"
 #include "win/Window.h"
@@ -97,6 +99,39 @@ protected:
 
     SkinWindow wnd{QString::fromUtf8(kSkin)};
 };
+
+// A skin's colour or padding that cannot be read is logged once with its text and reads as 0
+// (a padding keeps its readable parts, and may have fewer than four); readable ones log nothing.
+TEST(SkinValues, UnreadableColoursAndPaddingsOfTheControlsAreLoggedAndReadAsZero)
+{
+    struct Case
+    {
+        const char *text;
+        DWORD colour, actColour;
+        QList<int> padding;
+        int colourLogs, paddingLogs;
+    };
+    const Case cases[] = {
+        {"#FF102030", 0xFF102030u, 0xFF102030u, {0, 0, 0, 0}, 0, 1},
+        {"1,2,3,4", 0, 1, {1, 2, 3, 4}, 1, 0},
+        {"1,2,x,4", 0, 1, {1, 2, 0, 4}, 1, 1},
+        {"1,2", 0, 1, {1, 2, 0, 0}, 1, 0},
+        {"1,2,3,4,5", 0, 1, {1, 2, 3, 4}, 1, 1},
+        {"", 0, 0, {0, 0, 0, 0}, 2, 1},
+        {"#zz", 0, 0, {0, 0, 0, 0}, 2, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromLatin1(c.text);
+        qortest::LogCapture log;
+        EXPECT_EQ(parseHexColor(text), c.colour);
+        EXPECT_EQ(parseActColor(text), c.actColour);
+        EXPECT_EQ(log.messagesWith("unreadable colour").size(), c.colourLogs);
+        const RECT r = parsePadding(text);
+        EXPECT_EQ(QList<int>({int(r.left), int(r.top), int(r.right), int(r.bottom)}), c.padding);
+        EXPECT_EQ(log.messagesWith("unreadable padding").size(), c.paddingLogs);
+    }
+}
 
 TEST_F(ButtonsTest, ColourButtonClicksOnlyWhenReleasedInsideAndShowsItsStates)
 {
