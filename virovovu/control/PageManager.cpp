@@ -28,9 +28,19 @@ void PageManager::setGlobalManager(GlobalManager *manager)
 {
     IManager::setGlobalManager(manager);
     m_pageData = manager ? manager->getPageData() : nullptr;
-    m_roomData = manager ? manager->getRoomData() : nullptr;
-    m_room = manager ? manager->getBackend() : nullptr;
     m_viewManager = manager ? dynamic_cast<ViewManager *>(manager->getManager(GlobalManager::ViewManagerId)) : nullptr;
+}
+
+// Read from the area each time: the room may let the area go (and be released) before the area
+// is uninitialised, and nothing of a released room may be reached then.
+BoardBackend *PageManager::room() const
+{
+    return m_globalManager ? m_globalManager->getBackend() : nullptr;
+}
+
+RoomData *PageManager::roomData() const
+{
+    return m_globalManager ? m_globalManager->getRoomData() : nullptr;
 }
 
 IVirovovu *PageManager::drawingView() const
@@ -42,7 +52,7 @@ IVirovovu *PageManager::drawingView() const
 
 bool PageManager::isOnlineRoom() const
 {
-    return !m_room || m_room->isOnline();
+    return !room() || room()->isOnline();
 }
 
 void PageManager::finishPendingDraw()
@@ -58,8 +68,8 @@ void PageManager::requestStaticStrokes()
     // Logged here too: the response manager drops a request without a trace while offline.
     VLOG("request static strokes: PageTypeId=%s, PageId=%d", VTEXT(m_renderContext->shownAreaId()),
         m_renderContext->shownPageId());
-    if (m_room)
-        m_room->requestStaticStrokes(m_renderContext->shownAreaId(), m_renderContext->shownPageId());
+    if (room())
+        room()->requestStaticStrokes(m_renderContext->shownAreaId(), m_renderContext->shownPageId());
 }
 
 QSharedPointer<PageRender> PageManager::getPage(int pageId, bool unserializing)
@@ -67,6 +77,18 @@ QSharedPointer<PageRender> PageManager::getPage(int pageId, bool unserializing)
     if (!m_pages.contains(pageId))
         createPage(pageId, unserializing);
     return m_pages.value(pageId);
+}
+
+QSharedPointer<PageRender> PageManager::shownPage()
+{
+    const int current = currentPageId();
+    // Before any page is shown the id is -1, which no host chose: a page made up under it would
+    // take the input and pull the strokes of whatever page the render context names.
+    if (current < 0) {
+        VLOG("no page is shown");
+        return QSharedPointer<PageRender>();
+    }
+    return getPage(current, false);
 }
 
 QSharedPointer<PageRender> PageManager::insertBarePage(int pageId)
@@ -114,19 +136,19 @@ void PageManager::showPage(int pageId)
     page->repaintShown();
     page->requestUpdate(nullptr);
     // Does nothing for this room; the other room service pulls a page's stored strokes here.
-    if (m_room)
-        m_room->pageShown(currentDocId(), pageId, page->strokes().isEmpty());
+    if (room())
+        room()->pageShown(currentDocId(), pageId, page->strokes().isEmpty());
 
-    if (!m_roomData)
+    if (!roomData())
         return;
-    if (m_roomData->getRole() == Virovovu::RoleTeacher) {
-        if (m_room && !m_room->isEntered()) {
+    if (roomData()->getRole() == Virovovu::RoleTeacher) {
+        if (room() && !room()->isEntered()) {
             page->setResendPending(true);
-        } else if (m_room && page->isResendPending()) {
-            m_room->resendStaticDataOnNetReconnecting(currentDocId(), pageId);
+        } else if (room() && page->isResendPending()) {
+            room()->resendStaticDataOnNetReconnecting(currentDocId(), pageId);
             page->setResendPending(false);
         }
-    } else if (m_roomData->getRole() == Virovovu::RoleStudent && page->isStaticStale()) {
+    } else if (roomData()->getRole() == Virovovu::RoleStudent && page->isStaticStale()) {
         requestStaticStrokes();
     }
 }
@@ -254,7 +276,7 @@ void PageManager::dispatchCmd(CmdData cmd)
         if (isOnlineRoom()) {
             if (!page)
                 return;
-            if (m_roomData && cmd.userId() == m_roomData->getUserId())
+            if (roomData() && cmd.userId() == roomData()->getUserId())
                 finishPendingDraw();
             page->receiveCommand(&cmd);
             return;
@@ -267,7 +289,7 @@ void PageManager::dispatchCmd(CmdData cmd)
             page->applyRemoteCommand(&cmd);
         return;
     case CmdShowPage:
-        if (m_room && !m_room->isSyncEnabled()) {
+        if (room() && !room()->isSyncEnabled()) {
             VLOG("room CMD_SHOWPAGE disabled because class is not started");
             return;
         }
@@ -340,7 +362,8 @@ void PageManager::removeStroke(int pageId, StrokePtr stroke)
 
 void PageManager::dispatchMouseEvent(const MouseAction &event)
 {
-    getPage(currentPageId(), false)->onMouseEvent(event);
+    if (const QSharedPointer<PageRender> page = shownPage())
+        page->onMouseEvent(event);
 }
 
 void PageManager::refreshPainter()
@@ -359,27 +382,32 @@ void PageManager::refreshPainter()
 
 int PageManager::drawImage(QString url)
 {
-    return getPage(currentPageId(), false)->drawImage(url);
+    const QSharedPointer<PageRender> page = shownPage();
+    return page ? page->drawImage(url) : -1;
 }
 
 void PageManager::updateImageUrl(int id, QString url, bool uploadResult)
 {
-    getPage(currentPageId(), false)->updateImageurl(id, url, uploadResult);
+    if (const QSharedPointer<PageRender> page = shownPage())
+        page->updateImageurl(id, url, uploadResult);
 }
 
 void PageManager::showRemoteCursor(MouseMoveData *info)
 {
-    getPage(currentPageId(), false)->showRemoteCursor(info);
+    if (const QSharedPointer<PageRender> page = shownPage())
+        page->showRemoteCursor(info);
 }
 
 void PageManager::onCmdClicked(Virovovu::CmdType type)
 {
-    getPage(currentPageId(), false)->onCmdClicked(type);
+    if (const QSharedPointer<PageRender> page = shownPage())
+        page->onCmdClicked(type);
 }
 
 void PageManager::insertImage(const QString &path, bool flag)
 {
-    getPage(currentPageId(), false)->insertImage(path, flag);
+    if (const QSharedPointer<PageRender> page = shownPage())
+        page->insertImage(path, flag);
 }
 
 void PageManager::undo()
@@ -394,14 +422,14 @@ void PageManager::redo()
 
 void PageManager::sendPageCommand(int type, int pageId)
 {
-    if (!m_pageData || !m_room)
+    if (!m_pageData || !room())
         return;
     CmdData cmd;
     cmd.setType(type);
     cmd.setPageId(pageId);
-    cmd.setUserId(m_roomData ? m_roomData->getUserId() : 0);
+    cmd.setUserId(roomData() ? roomData()->getUserId() : 0);
     cmd.setDocId(m_pageData->docId);
-    m_room->sendCommand(cmd);
+    room()->sendCommand(cmd);
 }
 
 void PageManager::sendShowPage(int pageId)

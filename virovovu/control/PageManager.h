@@ -83,6 +83,8 @@ public:
     void sendDestroyAllPages();
 
 private:
+    // The page the current page id names (made when missing), or null while no page is shown.
+    QSharedPointer<PageRender> shownPage();
     // A bare page under the id, without the view or the static-stroke request of createPage.
     QSharedPointer<PageRender> insertBarePage(int pageId);
     // Asks the server for the strokes of the page the render context shows.
@@ -90,14 +92,14 @@ private:
     void sendPageCommand(int type, int pageId);
     // Activates or deactivates the current page; nothing without one.
     void setCurrentPageShown(bool shown);
+    BoardBackend *room() const;
+    RoomData *roomData() const;
     bool isOnlineRoom() const;
     IVirovovu *drawingView() const;
     void finishPendingDraw();
 
     QMap<int, QSharedPointer<PageRender>> m_pages;
-    RoomData *m_roomData = nullptr;
     PageData *m_pageData = nullptr;
-    BoardBackend *m_room = nullptr;
     ViewManager *m_viewManager = nullptr;
     RenderContext *m_renderContext = nullptr;
     QUndoGroup *m_undoGroup = nullptr; // a Qt child

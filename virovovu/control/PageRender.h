@@ -341,7 +341,8 @@ private:
     QPointer<IManager> m_owner;
     IVirovovu *m_view = nullptr;
     PageData *m_pageData = nullptr;
-    RoomData *m_roomData = nullptr;
+    // Guarded: the room, which owns it, may be released while the area still shows this page.
+    QPointer<RoomData> m_roomData;
     QElapsedTimer m_penClock;
     // Message size of the free-hand stroke being drawn, where the room limits it.
     int m_penStrokeBytes = 0;

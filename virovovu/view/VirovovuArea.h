@@ -217,7 +217,8 @@ private:
 
     QPainter m_basePainter;
     QPainter m_topPainter;
-    RoomData *m_roomData = nullptr;
+    // Guarded: the room, which owns it, may be released before the area is uninitialised.
+    QPointer<RoomData> m_roomData;
     PageData *m_pageData = nullptr;
     std::unique_ptr<QPixmap> m_baseLayer;
     // The top layer holds only what is lifted off the base (strokes being drawn, moved or typed,

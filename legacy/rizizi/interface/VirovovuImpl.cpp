@@ -73,16 +73,6 @@ bool VirovovuImpl::notInitialised(const char *operation, int line) const
     return true;
 }
 
-bool VirovovuImpl::hasShownPage(const char *operation, int line) const
-{
-    // Asking the page manager for its current page would make up a page -1 and pull strokes for it.
-    if (m_pageManager->findPage(m_pageManager->currentPageId()))
-        return true;
-    QMessageLogger(__FILE__, line, operation)
-        .debug("[virovovu],%s,%d,%s:no page is shown", vlog::relativePath(__FILE__), line, operation);
-    return false;
-}
-
 bool VirovovuImpl::announces() const
 {
     RoomData *room = RoomData::instance();
@@ -325,8 +315,6 @@ void VirovovuImpl::setCmdType(Virovovu::CmdType type)
     if (notInitialised("VirovovuImpl::setCmdType", __LINE__))
         return;
     VLOG("setCmdType:%d", int(type));
-    if (!hasShownPage("VirovovuImpl::setCmdType", __LINE__))
-        return;
     m_pageManager->onCmdClicked(type);
 }
 
@@ -344,8 +332,6 @@ bool VirovovuImpl::canDo(Virovovu::CmdType type)
 void VirovovuImpl::insertImage(const QString &url, bool flag)
 {
     if (notInitialised("VirovovuImpl::insertImage", __LINE__))
-        return;
-    if (!hasShownPage("VirovovuImpl::insertImage", __LINE__))
         return;
     m_pageManager->insertImage(url, flag);
 }

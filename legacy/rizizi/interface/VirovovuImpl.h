@@ -88,8 +88,6 @@ private slots:
 private:
     // Logs and answers true while the area is not initialised.
     bool notInitialised(const char *operation, int line) const;
-    // Logs and answers false while no page is shown: commands and pictures go to the shown page.
-    bool hasShownPage(const char *operation, int line) const;
     // A teacher whose room synchronises pages announces shown areas and pages.
     bool announces() const;
     void sendDisplay(int command, int pageId);

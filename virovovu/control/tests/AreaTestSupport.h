@@ -72,8 +72,10 @@ struct AreaFixture
     ~AreaFixture()
     {
         area.uninit();
-        room->uninit();
-        room->Release();
+        if (room) { // a test may have released it already
+            room->uninit();
+            room->Release();
+        }
     }
 
     void record(qint32 cmdId, const QByteArray &bytes)

@@ -1,8 +1,11 @@
 #include "AreaTestSupport.h"
 
+#include "data/MouseMoveData.h"
 #include "model/StrokeFactory.h"
 
 #include <QBuffer>
+
+#include <functional>
 
 namespace {
 
@@ -112,6 +115,76 @@ TEST_F(PageManagerTest, StrokesLoadedWithoutShowingStayOffTheUndoGroup)
     EXPECT_EQ(pages()->undoGroup()->activeStack(), active);
     EXPECT_EQ(countOf(log, StaticRequest), 0);
     EXPECT_TRUE(log.contains(QStringLiteral("unSerializatePageDataWithOutShow pageid = 5")));
+}
+
+// With no page shown (the current id -1), the requests meant for the shown page find none: no
+// page is made up under -1, nothing is pulled or sent for it, and a picture gets no id.
+TEST_F(PageManagerTest, RequestsForTheShownPageWaitForOne)
+{
+    area.resetArea();
+    ASSERT_EQ(pages()->currentPageId(), -1);
+    MouseAction press;
+    press.action = MousePress;
+    press.point = Point(100, 100);
+    press.button = press.buttons = Qt::LeftButton;
+    MouseMoveData cursor;
+    cursor.userId = QStringLiteral("9");
+    cursor.shown = true;
+    int pictureId = 0;
+    const struct
+    {
+        const char *name;
+        std::function<void()> request;
+    } requests[] = {
+        {"mouse", [&] { pages()->dispatchMouseEvent(press); }},
+        {"draw picture", [&] { pictureId = pages()->drawImage(QStringLiteral("http://127.0.0.1:1/a.png")); }},
+        {"picture url", [&] { pages()->updateImageUrl(0, QStringLiteral("http://127.0.0.1:1/b.png"), true); }},
+        {"cursor", [&] { pages()->showRemoteCursor(&cursor); }},
+        {"command", [&] { pages()->onCmdClicked(Virovovu::CmdClearPage); }},
+        {"insert picture", [&] { pages()->insertImage(QString(), false); }},
+    };
+    for (const auto &r : requests) {
+        SCOPED_TRACE(r.name);
+        qortest::LogCapture log;
+        r.request();
+        EXPECT_FALSE(pages()->findPage(-1));
+        EXPECT_EQ(countOf(log, StaticRequest), 0);
+        EXPECT_TRUE(log.contains(QStringLiteral("no page is shown")));
+    }
+    EXPECT_EQ(pictureId, -1);
+    EXPECT_TRUE(sent.isEmpty());
+
+    // Shown again, the page takes them.
+    area.showPage(1);
+    pages()->dispatchMouseEvent(press);
+    press.action = MouseRelease;
+    press.buttons = 0;
+    press.point = Point(180, 140);
+    pages()->dispatchMouseEvent(press);
+    EXPECT_EQ(page()->strokes().size(), 1);
+}
+
+// The room may be uninitialised, and released, while its area still shows pages: the area's page
+// manager reaches nothing of it from then on.
+TEST_F(PageManagerTest, PagesReachNothingOfARoomThatLetTheAreaGo)
+{
+    const QString resend = QStringLiteral("resendStaticDataOnNetReconnecting");
+    area.onRoomDisconnected(); // page 1 would be sent again when shown in the room
+    room->uninit();
+    qortest::LogCapture log;
+    pages()->showPage(2);
+    pages()->showPage(1);
+    EXPECT_EQ(countOf(log, resend), 0);
+    EXPECT_EQ(countOf(log, StaticRequest), 0);
+
+    // Released, its state is gone with it: the area goes on showing pages and taking input.
+    room->Release();
+    room = nullptr;
+    pages()->showPage(3);
+    drag(QPoint(100, 100), QPoint(200, 150));
+    area.setCmdType(Virovovu::CmdUndo);
+    pages()->showPage(1);
+    EXPECT_EQ(pages()->currentPageId(), 1);
 }
 
 TEST_F(PageManagerTest, DestroyingTheCurrentPageMovesToTheLargestIdLeft)
