@@ -305,7 +305,9 @@ void PageRender::activate()
         m_textSignalsConnected = true;
     }
     m_pageState = StateShown;
-    changeEnbaleDraw(true);
+    // The room's switch, not true: a page shown while drawing is off must not take itself as
+    // drawing, or leaving it would tell the others once more to hide the pointer.
+    changeEnbaleDraw(!m_roomData || m_roomData->isDrawEnabled());
     m_activationTime = QDateTime::currentDateTime();
 }
 

@@ -216,6 +216,27 @@ TEST_F(PagePictureTest, DisablingDrawingHidesTheCursorLabelOnce)
     EXPECT_TRUE(page()->isDrawEnabled());
 }
 
+// A page shown while the room's drawing is off takes the switch as it is: leaving it again tells
+// the others nothing more, and the switch turned on reaches it.
+TEST_F(PagePictureTest, APageShownWhileDrawingIsOffStaysOff)
+{
+    int labels = 0;
+    QObject counting; // ends the count with the test's locals: the room still sends at teardown
+    QObject::connect(room->getMessageService()->messageSender(), &net::MessageSender::signal_messageSend, &counting,
+        [&](qint32 cmdId, const QByteArray &) { labels += cmdId == net::cmd::VirovovuMouseMove; });
+    roomData()->setDrawEnabled(false);
+    ASSERT_EQ(labels, 1);
+    area.showPage(2);
+    EXPECT_FALSE(page()->isDrawEnabled());
+    area.showPage(1);
+    EXPECT_FALSE(page()->isDrawEnabled());
+    EXPECT_EQ(labels, 1);
+    roomData()->setDrawEnabled(true);
+    EXPECT_TRUE(page()->isDrawEnabled());
+    area.showPage(2);
+    EXPECT_TRUE(page()->isDrawEnabled());
+}
+
 TEST_F(PagePictureTest, PermissionChangeLeavesAStrokeInProgress)
 {
     press(QPoint(100, 100));
