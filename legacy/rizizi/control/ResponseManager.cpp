@@ -139,6 +139,8 @@ bool ResponseManager::mergeStroke(const BrushDataPtr &stroke, int &count)
             count = found->points().size();
         } else if (found->pen().type == PenText) {
             TextDrawable text = found->text();
+            // Joined whole, beyond a text's limit: the pull ends when these bytes reach the
+            // service's count. The limit is applied when the pull hands its strokes to the page.
             text.text = QStringLiteral("%1%2").arg(text.text, stroke->text().text);
             found->setText(text);
             count = text.text.toUtf8().size();
@@ -257,6 +259,13 @@ void ResponseManager::onResponseVirovovuMsg(const parlo::ReqVirovovuMsg_S2C &res
                 if (data && data->userId() == self && data->redisId() < 0 && data->isLive()
                     && !pulled.contains(data->strokeId()))
                     unsent.append(data);
+            }
+        }
+        for (const BrushDataPtr &stroke : qAsConst(m_pendingStrokes)) {
+            if (stroke->text().text.size() > TextDrawable::MaxTypedLength) {
+                TextDrawable text = stroke->text();
+                text.text.truncate(TextDrawable::MaxTypedLength);
+                stroke->setText(text);
             }
         }
         pages->unSerializatePageData(areaId, pageId, m_pendingStrokes);

@@ -477,17 +477,23 @@ TEST_F(RoomOnServer, APullOfSeveralBatchesRebuildsThePageWithItsSplitStroke)
 
 // A text stroke that the service answers in two pieces of one store index is joined in order;
 // the pull is complete when the joined text's bytes reach the answer's count, and otherwise asks
-// again from the same index at the next offset.
+// again from the same index at the next offset. A page keeps no more of a joined text than a
+// text may hold.
 TEST_F(RoomOnServer, ATextStrokeInPiecesIsJoinedAndItsBytesEndThePull)
 {
     struct Case
     {
+        std::string first, second;
         int maxData;
         int requests; // the pull and any follow-up
+        QString text;
     };
+    const std::string longA(10000, 'a'), longB(10000, 'b');
+    const QString kept = QString::fromStdString(longA + longB).left(TextDrawable::MaxTypedLength);
     QFrame frame;
     frame.resize(400, 300);
-    for (const Case &c : {Case{4, 1}, Case{5, 2}}) {
+    for (const Case &c : {Case{"ab", "cd", 4, 1, QStringLiteral("abcd")}, Case{"ab", "cd", 5, 2, QStringLiteral("abcd")},
+             Case{longA, longB, 20000, 1, kept}}) {
         hostfake::Notify heard;
         hostfake::Operate op;
         SCOPED_TRACE(c.maxData);
@@ -505,7 +511,7 @@ TEST_F(RoomOnServer, ATextStrokeInPiecesIsJoinedAndItsBytesEndThePull)
         answer.msg_status = 1;
         answer.max_data = c.maxData;
         answer.offset = 1;
-        for (const char *piece : {"ab", "cd"}) {
+        for (const std::string &piece : {c.first, c.second}) {
             parlo::SBrushDataEx element = pulledStroke(PenText);
             element.rds_idx = 0;
             element.brush.text = piece;
@@ -529,7 +535,7 @@ TEST_F(RoomOnServer, ATextStrokeInPiecesIsJoinedAndItsBytesEndThePull)
         ASSERT_TRUE(page) << c.maxData;
         ASSERT_EQ(page->strokes().size(), 1) << c.maxData;
         ASSERT_TRUE(page->strokes().first()->data()) << c.maxData;
-        EXPECT_EQ(page->strokes().first()->data()->text().text, QStringLiteral("abcd")) << c.maxData;
+        EXPECT_EQ(page->strokes().first()->data()->text().text, c.text) << c.maxData;
         area.uninit();
         close(room);
     }
