@@ -14,8 +14,9 @@
 #include "win32/deviceid/DeviceFacts.h"
 #include "win32/sysinfo/SystemInfo.h"
 
-#include <ace/INET_Addr.h>
 #include <ace/Log_Msg.h>
+#include <ace/OS_NS_arpa_inet.h>
+#include <ace/OS_NS_strings.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -250,8 +251,12 @@ int CConnectMgr::SendLbsRequest()
 bool CConnectMgr::lbsIsLoopback() const
 {
     const std::string host = m_lbsHost.empty() ? ParloSettings::instance().lbsHost() : m_lbsHost;
-    ACE_INET_Addr address;
-    return !host.empty() && address.set(std::uint16_t(0), host.c_str(), 1, AF_INET) == 0 && address.is_loopback();
+    // Judged on the text, never looked up: this runs on the host's thread, which the lookup of a
+    // name would block. A name other than localhost counts as a balancer elsewhere.
+    if (ACE_OS::strcasecmp(host.c_str(), "localhost") == 0)
+        return true;
+    in_addr address{};
+    return ACE_OS::inet_pton(AF_INET, host.c_str(), &address) == 1 && loopbackAddress(ntohl(address.s_addr));
 }
 
 void CConnectMgr::AppendAccessServers(

@@ -175,6 +175,18 @@ TEST_F(ConnectMgrTest, ACycleThroughTheSecondLbsPortAndTheSecondAccessServerLogs
     EXPECT_TRUE(lbs.received(0x50100)[0].body.isEmpty());
 }
 
+// A balancer on this machine named by the loopback name, not an address, may send the login to
+// an access server on this machine too.
+TEST_F(ConnectMgrTest, ABalancerNamedLocalhostKeepsALoopbackAccessServer)
+{
+    AceLogCapture log;
+    ParloSettings::instance().setLbs("LocalHost", {lbs.port()});
+    login(2);
+    ASSERT_TRUE(waitForLogins(1)) << log.text();
+    EXPECT_EQ(sink.logins[0], std::make_pair(2, int(LoggedIn)));
+    EXPECT_FALSE(log.contains("acc host skipped")) << log.text();
+}
+
 TEST_F(ConnectMgrTest, LoginCarriesTheParametersAndLaterFramesTheUid)
 {
     login(2);
