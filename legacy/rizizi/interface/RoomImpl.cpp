@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QSet>
 #include <QUndoStack>
 
 namespace {
@@ -556,18 +557,26 @@ QList<int> RoomImpl::storeIndexesOf(const CmdData &command) const
     VirovovuImpl *area = findArea(command.docId());
     PageManager *pages = area ? area->pageManager() : nullptr;
     const QSharedPointer<PageRender> page = pages ? pages->findPage(command.pageId()) : nullptr;
+    // The shared command names its strokes by number alone, with no author, so a number's stroke
+    // is chosen: the sender's own first, else the topmost of another. A stroke whose index an
+    // earlier entry took is passed over, so that a clear listing two authors' strokes of one
+    // number sends both indexes.
+    QSet<const BrushData *> taken;
     for (int id : command.strokeIds()) {
-        int index = -1;
+        const BrushData *chosen = nullptr;
         if (page) {
             for (const StrokePtr &stroke : page->strokes()) {
-                if (stroke->data() && stroke->data()->strokeId() == id) {
-                    index = stroke->data()->redisId();
-                    if (stroke->data()->userId() == command.userId())
-                        break;
-                }
+                const BrushData *data = stroke->data().data();
+                if (!data || data->strokeId() != id || taken.contains(data))
+                    continue;
+                chosen = data;
+                if (data->userId() == command.userId())
+                    break;
             }
         }
-        indexes.append(index);
+        if (chosen)
+            taken.insert(chosen);
+        indexes.append(chosen ? chosen->redisId() : -1);
     }
     return indexes;
 }

@@ -5,6 +5,7 @@
 #include "data/BrushPacket.h"
 
 #include <QDir>
+#include <QSet>
 
 namespace {
 
@@ -146,6 +147,36 @@ TEST_P(AreaStrokes, UndoDeleteClearAndMovesGoAsStatusesAndUpdates)
     settle();
     for (const auto &frame : acc.received())
         EXPECT_EQ(frame.cmdId, 0x80010u);
+}
+
+// A clear lists the strokes of every author by number: two strokes of one number, the user's own
+// and another's, each give the service their own store index.
+TEST_P(AreaStrokes, AClearOfTwoAuthorsStrokesOfOneNumberSendsBothStoreIndexes)
+{
+    setPen(PenRect);
+    drag(QPoint(200, 200), QPoint(300, 280));
+    ASSERT_EQ(strokes(1).size(), 1);
+    const StrokePtr own = page()->strokes().first();
+    own->data()->setRedisId(4);
+    BrushDataPtr theirs(new BrushData(*own->data()));
+    theirs->setUserId(202);
+    theirs->setRedisId(9);
+    theirs->setRemote(true);
+    pages()->receiveStroke(theirs);
+    ASSERT_EQ(page()->strokes().size(), 2);
+    ASSERT_EQ(page()->strokes().last()->data()->userId(), 202);
+
+    area.setCmdType(Virovovu::CmdClearPage);
+    const auto statuses = received<pb::UpdateVirovovuStatus_C2S>(0x80004, 1);
+    ASSERT_EQ(statuses.size(), 1);
+    EXPECT_EQ(statuses[0].command(), 5);
+    ASSERT_EQ(statuses[0].virovovu_id_size(), 2);
+    QSet<int> indexes;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(statuses[0].virovovu_id(i).uid_draw_id(), own->data()->strokeId());
+        indexes.insert(statuses[0].virovovu_id(i).rds_idx());
+    }
+    EXPECT_EQ(indexes, (QSet<int>{4, 9}));
 }
 
 TEST_P(AreaStrokes, StrokesAndUpdatesOfOthersLandOnThePage)
