@@ -11,6 +11,7 @@
 #include "view/IVirovovu.h"
 #include "view/ViewManager.h"
 
+#include <QPointer>
 #include <QUndoGroup>
 #include <QUndoStack>
 
@@ -74,8 +75,14 @@ void PageManager::requestStaticStrokes()
 
 QSharedPointer<PageRender> PageManager::getPage(int pageId, bool unserializing)
 {
-    if (!m_pages.contains(pageId))
+    if (!m_pages.contains(pageId)) {
+        const QPointer<PageManager> alive(this);
         createPage(pageId, unserializing);
+        // Null only when the pull it started reached a host that let the room, and with it this
+        // area, go: the caller, gone with it, touches nothing more.
+        if (!alive)
+            return QSharedPointer<PageRender>();
+    }
     return m_pages.value(pageId);
 }
 
@@ -117,11 +124,15 @@ void PageManager::showPage(int pageId)
     if (m_pageData)
         m_pageData->setPageId(pageId);
     QSharedPointer<PageRender> page = getPage(pageId, false);
+    if (!page)
+        return;
     if (pageId == previous) {
         page->clearUserCache();
     } else {
         if (previous >= 0) {
             QSharedPointer<PageRender> old = getPage(previous, false);
+            if (!old)
+                return;
             old->deactivate();
             old->takeSelection(nullptr);
         }
@@ -135,9 +146,13 @@ void PageManager::showPage(int pageId)
     // A full repaint, unless the base layer kept while the page was hidden still shows it.
     page->repaintShown();
     page->requestUpdate(nullptr);
-    // Does nothing for this room; the other room service pulls a page's stored strokes here.
+    // Does nothing for this room; the other room service pulls a page's stored strokes here,
+    // and its host may let the room, and with it this area, go while it hears of the pull.
+    const QPointer<PageManager> alive(this);
     if (room())
         room()->pageShown(currentDocId(), pageId, page->strokes().isEmpty());
+    if (!alive)
+        return;
 
     if (!roomData())
         return;
@@ -162,7 +177,8 @@ void PageManager::hidePage(int pageId)
     const int current = currentPageId();
     if (current < 0)
         return;
-    getPage(current, false)->deactivate();
+    if (const QSharedPointer<PageRender> page = getPage(current, false))
+        page->deactivate();
 }
 
 void PageManager::destoryPage(int pageId)
@@ -192,10 +208,11 @@ void PageManager::setCurrentPageShown(bool shown)
     VLOG("pageId:%d", current);
     if (current < 0)
         return;
-    if (shown)
-        getPage(current, false)->activate();
-    else
-        getPage(current, false)->deactivate();
+    const QSharedPointer<PageRender> page = getPage(current, false);
+    if (page && shown)
+        page->activate();
+    else if (page)
+        page->deactivate();
 }
 
 void PageManager::freeze()
@@ -236,7 +253,8 @@ QString PageManager::currentDocId() const
 
 QList<StrokePtr> PageManager::pageStrokes(int pageId)
 {
-    return getPage(pageId, false)->strokes();
+    const QSharedPointer<PageRender> page = getPage(pageId, false);
+    return page ? page->strokes() : QList<StrokePtr>();
 }
 
 void PageManager::receiveStroke(BrushDataPtr record)
@@ -288,16 +306,18 @@ void PageManager::dispatchCmd(CmdData cmd)
         else
             page->applyRemoteCommand(&cmd);
         return;
-    case CmdShowPage:
+    case CmdShowPage: {
         if (room() && !room()->isSyncEnabled()) {
             VLOG("room CMD_SHOWPAGE disabled because class is not started");
             return;
         }
         finishPendingDraw();
+        const QPointer<PageManager> alive(this);
         showPage(cmd.pageId());
-        if (cmd.pageId() == 0 && page && !page->hasStrokes())
+        if (alive && cmd.pageId() == 0 && page && !page->hasStrokes())
             requestStaticStrokes();
         return;
+    }
     case CmdHidePage:
         hidePage(cmd.pageId());
         return;
@@ -374,6 +394,8 @@ void PageManager::refreshPainter()
         return;
     }
     QSharedPointer<PageRender> page = getPage(current, false);
+    if (!page)
+        return;
     page->refreshSelection();
     page->updateGeometry();
     page->repaint(nullptr);

@@ -31,7 +31,8 @@ public:
     void releaseResources() override {}
     void setRenderContext(RenderContext *context) { m_renderContext = context; }
 
-    // Pages. getPage never returns null: a missing page is created first.
+    // Pages. getPage creates a missing page first; it gives null only when the pull that the new
+    // page starts reached a host that let the room, and with it this area, go.
     QSharedPointer<PageRender> getPage(int pageId, bool unserializing);
     void createPage(int pageId, bool unserializing);
     void showPage(int pageId);

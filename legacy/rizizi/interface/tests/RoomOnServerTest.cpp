@@ -29,9 +29,11 @@
 #include <QFrame>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -402,6 +404,43 @@ TEST_F(RoomOnServer, EveryPullEndsOnceForTheHost)
 
 // Without an area there is no page to pull: the entered room asks for none and the host hears
 // of none. A stroke sent after the enter reaches the service behind any pull the enter sent.
+// Showing a new page starts its pull, which ends the pull still running for the host; a host
+// that lets the room go there takes the area down with it, and the showing stops there.
+TEST_F(RoomOnServer, AHostLettingTheRoomGoAtAPullsEndStopsThePageBeingShown)
+{
+    struct ReleasingAtEnd : hostfake::Operate
+    {
+        Virovovu::IRoom *room = nullptr;
+        bool armed = false;
+        void pullStaticStrokesEnd() override
+        {
+            hostfake::Operate::pullStaticStrokesEnd();
+            if (armed && room) {
+                Virovovu::IRoom *gone = std::exchange(room, nullptr);
+                gone->uninit();
+                gone->Release();
+            }
+        }
+    } host;
+    QFrame frame;
+    frame.resize(400, 300);
+    host.room = createRoom(Virovovu::RoleTeacher, notify, host);
+    VirovovuImpl area;
+    ASSERT_NO_FATAL_FAILURE(showPageOnService(host.room, host, area, frame));
+    accProtocol.dropReplies(0x80003, 100);
+    acc.clearReceived();
+    area.showPage(2); // its pull stays unanswered
+    ASSERT_TRUE(processUntil([&] { return acc.received(0x80003).size() == 1; }, 5000));
+
+    host.armed = true;
+    area.showPage(3);
+    EXPECT_EQ(host.room, nullptr);
+    EXPECT_EQ(host.pullEnds, 2);
+    EXPECT_EQ(area.pageManager(), nullptr); // uninitialised with the room
+    EXPECT_EQ(RoomImpl::liveRooms(), 0);
+    accProtocol.dropReplies(0x80003, 0);
+}
+
 TEST_F(RoomOnServer, AnEnterWithoutAnAreaPullsNothing)
 {
     Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, notify, operate);
