@@ -145,8 +145,10 @@ TEST_P(AreaStrokes, UndoDeleteClearAndMovesGoAsStatusesAndUpdates)
     area.destroyPage(1);
     area.destroyAllPages();
     settle();
-    for (const auto &frame : acc.received())
-        EXPECT_EQ(frame.cmdId, 0x80010u);
+    for (const auto &frame : acc.received()) {
+        if (frame.cmdId != 0x60016) // the online-number requests settle waits on
+            EXPECT_EQ(frame.cmdId, 0x80010u);
+    }
 }
 
 // A clear lists the strokes of every author by number: two strokes of one number, the user's own

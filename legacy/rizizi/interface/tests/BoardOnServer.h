@@ -123,8 +123,13 @@ protected:
         return false;
     }
 
-    // Lets requests that should not go out have the time to arrive.
-    void settle(int ms = 250) { processUntil([] { return false; }, ms); }
+    // Returns once everything the area sent, the server's answers and what the area sent upon
+    // them have come through: a request that should not have gone out would be there by now.
+    void settle()
+    {
+        RoundTrip trip(acc);
+        EXPECT_TRUE(trip.untilQuiet());
+    }
 
     // What the server decoded of one kind, once at least `count` have come (or after a while).
     template <typename M>

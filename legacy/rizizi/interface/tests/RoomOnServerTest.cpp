@@ -390,7 +390,17 @@ TEST_F(RoomOnServer, EveryPullEndsOnceForTheHost)
         qortest::LogCapture log;
         room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QString());
         ASSERT_TRUE(processUntil([&] { return op.pullEnds > 0; }, 5000)) << c.name;
-        processUntil([] { return false; }, 300); // checks absence: no second pull or request follows
+        // No second pull or request follows: a retry still armed would fall due before a timer of
+        // twice its interval started now (a thread's timers fire in the order they fall due; twice,
+        // past the slack of the retry's coarse timer), and whatever it or a late answer sent would
+        // have come through by the end of the round trips.
+        bool retryPassed = false;
+        QTimer::singleShot(2 * 60, Qt::PreciseTimer, [&] { retryPassed = true; });
+        ASSERT_TRUE(processUntil([&] { return retryPassed; }, 5000)) << c.name;
+        {
+            RoundTrip trip(acc);
+            ASSERT_TRUE(trip.untilQuiet()) << c.name;
+        }
         EXPECT_EQ(op.pulls, QStringList{QStringLiteral("end")}) << c.name;
         EXPECT_EQ(acc.received(0x80003).size(), c.requests) << c.name;
         EXPECT_TRUE(log.contains(QString::fromUtf8(c.logLine))) << c.name << "\n" << log.text().toStdString();
@@ -486,8 +496,12 @@ TEST_F(RoomOnServer, APullOfSeveralBatchesRebuildsThePageWithItsSplitStroke)
     }
     ASSERT_TRUE(processUntil([&] { return acc.received(0x80001).size() == 5; }, 5000));
     // The answers name strokes the page does not hold: the page is pulled again meanwhile, as
-    // often as the answers fall, with no sign of the last pull; they get a fixed time to end.
-    processUntil([] { return false; }, 500);
+    // often as the answers fall, with no sign of the last pull; these pulls end before the round
+    // trips come through quiet.
+    {
+        RoundTrip trip(acc);
+        ASSERT_TRUE(trip.untilQuiet());
+    }
     acc.clearReceived();
     operate.pulls.clear();
     operate.pullEnds = 0;
@@ -501,7 +515,10 @@ TEST_F(RoomOnServer, APullOfSeveralBatchesRebuildsThePageWithItsSplitStroke)
                              "requestPatchedMouseMsg while response, ReqVirovovuMsg_C2S send, (seq|redis_id|page_type_id), ",
                              "ResponseManager::onResponseVirovovuMsg done, detail is seq:pagetypeid:stroke_count : "})
         EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line;
-    processUntil([] { return false; }, 200); // checks absence: no further pull begins
+    {
+        RoundTrip trip(acc); // checks absence: no further pull begins
+        ASSERT_TRUE(trip.untilQuiet());
+    }
     EXPECT_EQ(operate.pulls, (QStringList{QStringLiteral("begin"), QStringLiteral("end")}));
     EXPECT_GT(acc.received(0x80003).size(), 3);
     const QSharedPointer<PageRender> page = area.pageManager()->findPage(1);

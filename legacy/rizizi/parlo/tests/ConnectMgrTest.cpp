@@ -21,6 +21,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -36,9 +37,14 @@ using qortest::closedPort;
 
 namespace {
 
-void processFor(int ms)
+// Returns once a relogin armed before the call would have begun: the relogin is a window timer
+// of this thread, and Qt fires a thread's timers in the order they fall due, so a timer of the
+// same delay started now fires after it.
+bool passReloginDelay(int delayMs)
 {
-    processUntil([] { return false; }, ms);
+    bool passed = false;
+    QTimer::singleShot(delayMs, Qt::PreciseTimer, [&] { passed = true; });
+    return processUntil([&] { return passed; }, delayMs + 5000);
 }
 
 struct Sink : IConnectSink
@@ -334,9 +340,11 @@ TEST_F(ConnectMgrTest, FailedFirstCyclesReportTheirStateAndDoNotRetry)
         EXPECT_EQ(sink.logins[0], std::make_pair(255, c.state));
         EXPECT_EQ(sink.events.back(), "status 255");
         const int lbsRequests = lbs.received(0x50100).size();
-        processFor(ReloginDelayMs * 3);
+        AceLogCapture log;
+        ASSERT_TRUE(passReloginDelay(ReloginDelayMs));
+        EXPECT_FALSE(log.contains("try restart connect lbs")) << log.text(); // the relogin's first step
         EXPECT_EQ(sink.logins.size(), 1u);
-        EXPECT_EQ(lbs.received(0x50100).size(), lbsRequests); // no new cycle
+        EXPECT_EQ(lbs.received(0x50100).size(), lbsRequests);
     }
 }
 
@@ -400,7 +408,9 @@ TEST_F(ConnectMgrTest, AForcedLogoutEndsTheSession)
     EXPECT_EQ(sink.forced.reason, 8);
     EXPECT_EQ(manager()->state(), Idle);
     EXPECT_EQ(manager()->status(), 255);
-    processFor(ReloginDelayMs * 3);
+    AceLogCapture log;
+    ASSERT_TRUE(passReloginDelay(ReloginDelayMs));
+    EXPECT_FALSE(log.contains("try restart connect lbs")) << log.text(); // the relogin's first step
     EXPECT_EQ(sink.logins.size(), 1u);
     EXPECT_EQ(lbs.received(0x50100).size(), 1);
 }

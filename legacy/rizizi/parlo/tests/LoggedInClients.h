@@ -32,6 +32,64 @@ inline bool processUntil(const std::function<bool()> &done, int timeoutMs)
     return true;
 }
 
+// Waits on events rather than on time, through the process's connection manager: its request
+// for the online number is answered on the same connection, so it reaches the test server after
+// every frame the client sent before it, and its answer is handled after every frame the server
+// sent before. Scoped: it leaves the manager's sinks when it goes.
+class RoundTrip : public parlo::IConnectSink
+{
+public:
+    explicit RoundTrip(qortest::LegacyWhiteboardServer &server)
+        : m_server(server)
+        , m_connect(parlo::TransactConnectMgr())
+    {
+        if (m_connect)
+            m_connect->AddSink(this);
+    }
+    ~RoundTrip() override
+    {
+        if (m_connect)
+            m_connect->RemoveSink(this);
+    }
+    RoundTrip(const RoundTrip &) = delete;
+    RoundTrip &operator=(const RoundTrip &) = delete;
+
+    int OnOnlineNum(parlo::GetOnlineUserNum_S2C *) override { return ++m_answers; }
+
+    // One request and its answer.
+    bool once()
+    {
+        const int asked = m_server.received(OnlineNum).size();
+        const int answered = m_answers;
+        if (!m_connect || m_connect->GetOnlineNum(nullptr) != 0)
+            return false;
+        return processUntil([&] { return m_server.received(OnlineNum).size() > asked && m_answers > answered; }, 5000);
+    }
+
+    // Round trips until one passes in which no other frame reached the server: what the client
+    // sent, the server's answers and whatever the client sent upon them have all come through.
+    bool untilQuiet()
+    {
+        for (int i = 0; i < 100; ++i) {
+            const int before = otherFrames();
+            if (!once())
+                return false;
+            if (otherFrames() == before)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    static constexpr quint32 OnlineNum = 0x60016;
+
+    int otherFrames() const { return m_server.received().size() - m_server.received(OnlineNum).size(); }
+
+    qortest::LegacyWhiteboardServer &m_server;
+    parlo::IConnectMgr *m_connect;
+    int m_answers = 0;
+};
+
 class LoggedInClients : public ::testing::Test
 {
 protected:
