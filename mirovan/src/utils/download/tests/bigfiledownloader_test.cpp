@@ -4,6 +4,7 @@
 #include "TestHttpServer.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSslSocket>
 #include <QTemporaryDir>
@@ -181,14 +182,17 @@ TEST_F(BigFileDownloaderTest, DestroyingDuringATransferStopsTheWorker)
 {
     server.route("/slow", Response::slow(QByteArray(100, 'x'), 1, 100));
     Outcome outcome;
+    qortest::LogCapture log;
     {
         auto downloader = make(server.url("/slow"), path("slow"), &outcome);
         downloader->start();
         downloader->start(); // once started, a second call does nothing
+        // The body takes seconds to come: once the server has the request, the transfer is under way.
         ASSERT_TRUE(qortest::waitUntil([&] { return server.requestCount("/slow") == 1; }, 10000));
-        qortest::waitUntil([] { return false; }, 300); // a few bytes in
     }
-    qortest::waitUntil([] { return false; }, 200);
+    EXPECT_TRUE(log.contains("BigFileDownloader:: download thread stopped"));
+    // Whatever the stopped worker had posted is delivered here; none of it may reach the caller.
+    QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(outcome.done);
     EXPECT_EQ(server.requestCount("/slow"), 1);
 }

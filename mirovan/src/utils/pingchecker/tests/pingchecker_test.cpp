@@ -6,8 +6,11 @@
 
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -87,15 +90,31 @@ TEST(PingChecker, TargetsThatAreNoPlainHostAreNeverRun)
 
 TEST(PingChecker, FirstPingWaitsOneFullIntervalAndASecondStartOnlyLogs)
 {
+    {
+        PingChecker checker;
+        CheckerProbe probe(checker);
+        qortest::LogCapture log;
+        checker.startPingLoop();
+        checker.startPingLoop();
+        EXPECT_TRUE(log.contains("PingChecker::startPingLoop already started"));
+        QCoreApplication::sendPostedEvents(); // a ping asked for at the start would run here
+        EXPECT_TRUE(probe.runs.isEmpty()); // 30 seconds by default
+        EXPECT_TRUE(checker.isStarted());
+    }
+
     PingChecker checker;
     CheckerProbe probe(checker);
+    checker.setHost("127.0.0.1");
+    checker.setInterval(1);
     qortest::LogCapture log;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     checker.startPingLoop();
-    checker.startPingLoop();
-    EXPECT_TRUE(log.contains("PingChecker::startPingLoop already started"));
-    qortest::waitUntil([] { return false; }, 300); // checks absence: a second loop would run at once
-    EXPECT_TRUE(probe.runs.isEmpty()); // 30 seconds by default
-    EXPECT_TRUE(checker.isStarted());
+    // Without a ping program the tick only logs that it cannot run.
+    ASSERT_TRUE(qortest::waitUntil([&] { return !probe.runs.isEmpty() || log.contains("PingChecker: cannot run"); },
+                                   10000));
+    // A coarse timer may fire up to 5% early.
+    EXPECT_GE(sinceStart.elapsed(), 900);
 }
 
 TEST(PingChecker, ResetWhenStoppedDoesNothingAndTheLoopCanStartAgain)
@@ -133,11 +152,17 @@ TEST(PingChecker, ResetStopsARunningPingAndNoLateResultArrives)
     checker.setHost("127.0.0.1");
     checker.setCount(30); // runs for about half a minute unless stopped
     checker.setInterval(1);
+    // Marks the ping processes of this test, which inherit the environment.
+    const QByteArray run = QByteArray::number(QCoreApplication::applicationPid());
+    qortest::ScopedEnvironment environment("QOR_PING_RESET_TEST", run);
+    const QByteArray marker = "QOR_PING_RESET_TEST=" + run;
+    const QString pingName = QFileInfo(win32::pingProgramPath()).fileName();
     checker.startPingLoop();
-    ASSERT_TRUE(qortest::waitUntil([&] { return !probe.runs.isEmpty(); }, 5000));
-    qortest::waitUntil([] { return false; }, 200); // lets the running ping answer a few times
+    ASSERT_TRUE(qortest::waitUntil(
+        [&] { return !qortest::processesWithEnvironment(marker, pingName).isEmpty(); }, 10000));
     checker.reset();
-    qortest::waitUntil([] { return false; }, 300); // checks absence: a result left in flight would arrive
+    EXPECT_TRUE(qortest::processesWithEnvironment(marker, pingName).isEmpty());
+    QCoreApplication::sendPostedEvents(); // a result left in flight would be delivered here
     EXPECT_TRUE(probe.results.isEmpty());
 }
 
@@ -235,6 +260,8 @@ TEST_F(PingRecordTest, InitNeedsBothNamesAndStartsTheRecord)
         EXPECT_TRUE(loger.isInited());
         EXPECT_TRUE(QFile::exists(logsFolder() + "record.txt"));
     }
-    qortest::waitUntil([] { return false; }, 100); // deferred deletions of the checker and thread
+    // The logger's thread has ended; its queued clean-up and the deferred deletions run here.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(PingDataLoger::defaultRecordFileName(), PingChecker::defaultHost() + ".txt");
 }
