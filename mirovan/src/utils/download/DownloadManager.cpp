@@ -14,12 +14,6 @@ namespace {
 constexpr int kMaxRedirects = 10;
 constexpr int kDefaultStallTimeoutMs = 60000;
 
-bool isWebScheme(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
 // The last segment of the URL's decoded path, as a plain name: an encoded "/" or "\" cannot
 // make it reach outside the working folder, and "." or ".." are no names.
 QString fileNameFromUrl(const QUrl &url)
@@ -57,18 +51,12 @@ void DownloadManager::download(const QString &url, const QString &savePath)
 QNetworkReply *DownloadManager::doDownload(const QUrl &url)
 {
     QNetworkRequest request(url);
-    // Redirects are followed a few times, never from https to http, and only to web addresses;
-    // a redirect reply itself is never the file.
+    // A redirect reply itself is never the file: redirects are followed a few times, never from
+    // https to http (the transfer layer refuses any target but http and https).
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
     request.setTransferTimeout(stallTimeoutMs);
     QNetworkReply *reply = manager->get(request);
-    connect(reply, &QNetworkReply::redirected, this, [reply](const QUrl &target) {
-        if (!isWebScheme(target)) {
-            qDebug() << "DownloadManager:Download failed: redirect to" << target.scheme() << "refused";
-            reply->abort();
-        }
-    });
     currentDownloads.append(reply);
     return reply;
 }
