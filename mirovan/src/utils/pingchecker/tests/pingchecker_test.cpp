@@ -39,6 +39,27 @@ struct CheckerProbe
     QStringList results;
 };
 
+// This process's running children of that name. Their /proc stat stays readable even when the
+// program runs with raised capabilities, as the system's ping does, and its environment does not.
+QList<qint64> runningChildren(const QByteArray &name)
+{
+    const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
+    QList<qint64> ids;
+    for (const QString &folder : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        // "id (name) state parent ..."; the name may hold blanks and parentheses.
+        const QByteArray stat = qortest::readFile(QStringLiteral("/proc/%1/stat").arg(folder));
+        const int open = stat.indexOf(" (");
+        const int close = stat.lastIndexOf(") ");
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+        if (stat.mid(open + 2, close - open - 2) == name && fields.size() > 1 && fields.at(0) != "Z" &&
+            fields.at(1) == self)
+            ids.append(folder.toLongLong());
+    }
+    return ids;
+}
+
 bool pingWorks()
 {
     return !win32::pingProgramPath().isEmpty();
@@ -152,16 +173,11 @@ TEST(PingChecker, ResetStopsARunningPingAndNoLateResultArrives)
     checker.setHost("127.0.0.1");
     checker.setCount(30); // runs for about half a minute unless stopped
     checker.setInterval(1);
-    // Marks the ping processes of this test, which inherit the environment.
-    const QByteArray run = QByteArray::number(QCoreApplication::applicationPid());
-    qortest::ScopedEnvironment environment("QOR_PING_RESET_TEST", run);
-    const QByteArray marker = "QOR_PING_RESET_TEST=" + run;
-    const QString pingName = QFileInfo(win32::pingProgramPath()).fileName();
+    const QByteArray pingName = QFile::encodeName(QFileInfo(win32::pingProgramPath()).fileName());
     checker.startPingLoop();
-    ASSERT_TRUE(qortest::waitUntil(
-        [&] { return !qortest::processesWithEnvironment(marker, pingName).isEmpty(); }, 10000));
+    ASSERT_TRUE(qortest::waitUntil([&] { return !runningChildren(pingName).isEmpty(); }, 10000));
     checker.reset();
-    EXPECT_TRUE(qortest::processesWithEnvironment(marker, pingName).isEmpty());
+    EXPECT_TRUE(runningChildren(pingName).isEmpty());
     QCoreApplication::sendPostedEvents(); // a result left in flight would be delivered here
     EXPECT_TRUE(probe.results.isEmpty());
 }
