@@ -186,5 +186,7 @@ int zDnsSaviour::_setStaticDnsServer()
         qWarning() << "zDnsSaviour::_setStaticDnsServer: no name-server switch command is configured, nothing changed";
         return 1;
     }
+    // Waited for rather than only started: a check made at once would nearly always still meet the
+    // old name server and report the switch as failed.
     return win32::runDnsSwitchCommand(command, name, server, kSwitchTimeoutMs) == ERROR_SUCCESS ? 0 : 1;
 }

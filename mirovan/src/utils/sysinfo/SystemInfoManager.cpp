@@ -115,5 +115,6 @@ QString SystemInfoManager::getClientVersion()
 
 int SystemInfoManager::getNetworkType()
 {
+    // netType is the name the reporting side gives the helper's wireless check.
     return CBusinessDataHelper::netType() == 2 ? 1 : 2;
 }

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QtEndian>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
@@ -271,8 +272,7 @@ QString computerModelFromFirmwareTable(const QByteArray &raw)
 {
     if (raw.size() < 8)
         return QString();
-    quint32 length = 0;
-    std::memcpy(&length, raw.constData() + 4, 4);
+    const quint32 length = qFromLittleEndian<quint32>(raw.constData() + 4);
     if (quint64(raw.size()) != quint64(length) + 8) {
         qDebug() << "Smbios length error, length=" << length;
         return QString();
