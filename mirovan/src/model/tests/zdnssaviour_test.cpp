@@ -203,6 +203,50 @@ TEST_F(DnsCheckTest, AnswerYesRunsTheSwitchAndChecksAgainOnceItHasEnded)
     EXPECT_EQ(boxes.size(), 1);
 }
 
+// The switch command's own outcome is not what decides: the check made after it does.
+TEST_F(DnsCheckTest, TheCheckAfterTheSwitchDecidesWhateverTheCommandEndedWith)
+{
+    struct Case {
+        const char *name;
+        const char *exit;
+        bool ownNamesResolveAfterwards;
+    };
+    const Case cases[] = {
+        {"the command fails, yet the names resolve afterwards", "exit 1", true},
+        {"the command succeeds, yet the names still fail", "exit 0", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDnsServer &server = useNewServer();
+        const QString script = temp.filePath("outcome.sh");
+        const QString ran = script + ".ran";
+        QFile::remove(ran);
+        qortest::writeFile(script, QByteArray("#!/bin/sh\ntouch \"$0.ran\"\n") + c.exit + "\n");
+        setSetting("dnsSwitchCommand", "/bin/sh \"" + script + "\" %1 %2");
+        const bool resolveAfterwards = c.ownNamesResolveAfterwards;
+        server.setGate([ran, resolveAfterwards](const QString &name) {
+            return name.startsWith("probe") || (resolveAfterwards && QFile::exists(ran));
+        });
+        server.addA("api.own.test", "10.1.0.1");
+        server.addA("wb.own.test", "10.2.0.1");
+        server.addA("probe1.test", "10.9.0.1");
+        interfaces = {interfaceFacts("eth0", kUsable)};
+        answer = QMessageBox::Yes;
+        zDnsSaviour check;
+        check.setWarningBox([this](const QString &, QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+            return answer;
+        });
+        check.setInterfaceLister([this] { return interfaces; });
+
+        EXPECT_EQ(check.checkAndRescue(), c.ownNamesResolveAfterwards);
+        EXPECT_TRUE(QFile::exists(ran));
+        // Only a check that found the names spares the next one its lookups.
+        const int asked = server.queriedNames().size();
+        EXPECT_EQ(check.checkAndRescue(), c.ownNamesResolveAfterwards);
+        EXPECT_EQ(server.queriedNames().size() > asked, !c.ownNamesResolveAfterwards);
+    }
+}
+
 TEST_F(DnsCheckTest, WithoutASwitchCommandOrInterfaceTheClientOnlyReports)
 {
     dns->addA("probe1.test", "10.9.0.1");
