@@ -135,7 +135,8 @@ double Json::getDouble(const QString &key, double defaultValue)
     if (value.isString()) {
         bool ok = false;
         const double number = value.toString().toDouble(&ok);
-        return ok ? number : 0.0;
+        // Qt also reads "nan" and "inf", which are no decimal numbers and no JSON number could be.
+        return ok && std::isfinite(number) ? number : 0.0;
     }
     if (value.isDouble())
         return value.toDouble();

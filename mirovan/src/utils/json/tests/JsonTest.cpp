@@ -52,6 +52,22 @@ TEST(Json, DoubleGetterConvertsTextAndNumbers)
     EXPECT_DOUBLE_EQ(json.getDouble(QStringLiteral("absent"), 9), 9.0);
 }
 
+TEST(Json, DoubleGetterReadsOnlyDecimalTextsAsNumbers)
+{
+    const struct {
+        const char *text;
+        double number;
+    } cases[] = {
+        {" 2.5 ", 2.5}, {"-1e3", -1000.0}, {"nan", 0.0}, {"NaN", 0.0},
+        {"inf", 0.0},   {"-inf", 0.0},     {"1e999", 0.0}, {"1,5", 0.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        Json json(QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("v"), QString::fromLatin1(c.text)}}).toJson()));
+        EXPECT_EQ(json.getDouble(QStringLiteral("v"), 9), c.number);
+    }
+}
+
 TEST(Json, StringGetterRendersEveryType)
 {
     Json json(QStringLiteral(R"({"i":12,"f":3.5,"id":1234567890123,"t":true,"o":{"k":"v"},"a":[1],"z":null})"));
