@@ -97,6 +97,8 @@ void DNSRescue::InitDNSServerIPList()
         if (serversBuilt)
             return;
     }
+    // A setting over the built-in resolvers, for networks that block them (and for a local
+    // server in tests); an empty or unreadable setting keeps the built-in list.
     QString configured;
     const ClientContext *context = onMainThread() ? ClientContext::instance() : nullptr;
     if (context)
@@ -169,7 +171,8 @@ int DNSRescue::resolve(const char *node, const char *service, const addrinfo *hi
 
     // A list of the kind the caller asked for (socket type, protocol, port), made by the
     // system for "localhost", carries the addresses. They are IPv4 only, so the template is
-    // asked for IPv4 and without a canonical name, which would be that of "localhost".
+    // asked for IPv4 and without a canonical name, which would be that of "localhost", and
+    // without AI_ADDRCONFIG, under which a host with no IPv4 address but loopback gets no entry.
     addrinfo templateHints{};
     if (hints) {
         templateHints.ai_flags = hints->ai_flags;
