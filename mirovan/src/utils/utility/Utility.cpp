@@ -201,15 +201,14 @@ QDateTime parseHttpDate(const QString &text)
     const QStringList parts = text.split(QLatin1Char(' '), Qt::KeepEmptyParts);
     if (parts.size() < 5)
         return QDateTime();
-    const QString joined = parts.at(3) + QLatin1Char('-') + monthNumberText(parts.at(2)) + QLatin1Char('-') +
-                           parts.at(1) + QLatin1Char(' ') + parts.at(4);
-    QDateTime utc = QDateTime::fromString(joined, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (!utc.isValid())
+    const QString date = parts.at(3) + QLatin1Char('-') + monthNumberText(parts.at(2)) + QLatin1Char('-') + parts.at(1);
+    const QDate day = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(parts.at(4), QStringLiteral("hh:mm:ss"));
+    if (!day.isValid() || !time.isValid())
         return QDateTime();
-    // The header's time is UTC; converting the instant (rather than adding today's offset)
-    // stays right across a daylight-saving change.
-    utc.setTimeSpec(Qt::UTC);
-    return utc.toLocalTime();
+    // Read as UTC, not as a local time shifted by an offset: a UTC clock time inside a local
+    // daylight-saving gap does not exist locally and would give no date at all.
+    return QDateTime(day, time, Qt::UTC).toLocalTime();
 }
 
 QString monthNumberText(const QString &month)

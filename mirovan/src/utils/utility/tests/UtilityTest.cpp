@@ -152,26 +152,49 @@ TEST(Utility, TimeTexts)
     EXPECT_EQ(parsed.toUTC(), QDateTime(QDate(2026, 12, 16), QTime(18, 21, 25), Qt::UTC));
     EXPECT_FALSE(parseHttpDate(QStringLiteral("16 Dec 2026")).isValid());
     EXPECT_FALSE(parseHttpDate(QStringLiteral("Wed, 16 Foo 2026 18:21:25 GMT")).isValid());
+    EXPECT_FALSE(parseHttpDate(QStringLiteral("Wed, 16 Dec 2026 25:61:00 GMT")).isValid());
 
     EXPECT_EQ(currentTimeText().size(), 14);
     EXPECT_GT(currentMSecsText().toLongLong(), 1600000000000LL);
 }
 
-// The header's UTC time read on a machine whose zone is not UTC: the same instant in local time.
-TEST(Utility, HttpDateInAZoneEastOfUtc)
+// The header's UTC time read on a machine whose zone is not UTC: the same instant in local time,
+// also when that UTC clock time does not exist in the local zone (a daylight-saving gap).
+TEST(Utility, HttpDateInZonesOtherThanUtc)
 {
-    const QByteArray savedZone = qgetenv("TZ");
-    const bool hadZone = qEnvironmentVariableIsSet("TZ");
-    qputenv("TZ", "CST-8"); // eight hours east of UTC, no daylight saving
-    tzset();
-    const QDateTime parsed = parseHttpDate(QStringLiteral("Sun, 06 Nov 1994 08:49:37 GMT"));
-    EXPECT_EQ(parsed.date(), QDate(1994, 11, 6));
-    EXPECT_EQ(parsed.time(), QTime(16, 49, 37));
-    if (hadZone)
-        qputenv("TZ", savedZone);
-    else
-        qunsetenv("TZ");
-    tzset();
+    const struct {
+        const char *zone;
+        const char *header;
+        QDateTime local;
+    } cases[] = {
+        // eight hours east of UTC, no daylight saving
+        {"CST-8", "Sun, 06 Nov 1994 08:49:37 GMT", QDateTime(QDate(1994, 11, 6), QTime(16, 49, 37))},
+        // central Europe: local clocks jump from 02:00 to 03:00 on 29 March 2026
+        {"CET-1CEST,M3.5.0,M10.5.0/3", "Sun, 29 Mar 2026 02:30:00 GMT",
+         QDateTime(QDate(2026, 3, 29), QTime(4, 30, 0))},
+    };
+    // Puts the machine's zone back however the test ends.
+    struct ZoneScope
+    {
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        const QByteArray savedZone = qgetenv("TZ");
+        ~ZoneScope()
+        {
+            if (hadZone)
+                qputenv("TZ", savedZone);
+            else
+                qunsetenv("TZ");
+            tzset();
+        }
+    } zoneScope;
+    for (const auto &c : cases) {
+        qputenv("TZ", c.zone);
+        tzset();
+        const QDateTime parsed = parseHttpDate(QString::fromLatin1(c.header));
+        EXPECT_TRUE(parsed.isValid()) << c.zone;
+        EXPECT_EQ(parsed.date(), c.local.date()) << c.zone;
+        EXPECT_EQ(parsed.time(), c.local.time()) << c.zone;
+    }
 }
 
 TEST(Utility, WithTrailingSlash)
