@@ -1,5 +1,6 @@
 #include "utils/viewutility/ViewUtility.h"
 
+#include "logtext/LoggedMessage.h"
 #include "utils/UtilityHost.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ScreenLayout.h"
@@ -194,12 +195,14 @@ int getFixedSideWidth()
 
 void popTipDialog(const QString &text, bool centreOnMainWindow, QWidget *parent)
 {
-    qDebug().noquote() << QStringLiteral("popTipDialog:") + text;
+    // Tips carry pages' and servers' texts: logged cut and escaped, on one line.
+    qDebug().noquote() << QStringLiteral("popTipDialog:") + loggedMessage(text);
     QDialog *dialog = makeTipDialog(text, centreOnMainWindow, parent);
     if (!dialog)
         return;
     // Screen sharing leaves the dialog's window out of the shared picture while it is shown.
     utilityHost().announcePopWindow(dialog, true);
+    // Waits for an open dialog rather than dropping the tip: a tip never shown is lost to the user.
     windowHost().execMessageDialog(dialog);
     dialog->deleteLater();
     utilityHost().announcePopWindow(dialog, false);
@@ -212,6 +215,7 @@ void popTipDialogWithKey(const QString &key, bool centreOnMainWindow, QWidget *p
     if (text.isEmpty())
         return;
     if (QDialog *dialog = makeTipDialog(text, centreOnMainWindow, parent)) {
+        // Waits for an open dialog rather than dropping the tip, as popTipDialog does.
         windowHost().execMessageDialog(dialog);
         dialog->deleteLater();
     }
@@ -220,7 +224,7 @@ void popTipDialogWithKey(const QString &key, bool centreOnMainWindow, QWidget *p
 
 bool popInquiryDlg(const QString &text, const QString &content, QWidget *parent)
 {
-    qDebug().noquote() << QStringLiteral("popInquiryDlg:") + text;
+    qDebug().noquote() << QStringLiteral("popInquiryDlg:") + loggedMessage(text);
     WindowHost &windows = windowHost();
     QDialog *dialog = windows.createMessageDialog(WindowHost::MessageKind::Inquiry, text, content, true, parent);
     if (!dialog)

@@ -353,6 +353,29 @@ TEST_F(ViewUtilityTest, PopTipDialogShowsTheTextAndAnnouncesTheWindow)
     EXPECT_TRUE(shown.isNull());
 }
 
+// Dialog texts come from web pages and servers too: each call's line holds the text escaped, so a
+// line break in it cannot split the log line or forge another one.
+TEST_F(ViewUtilityTest, DialogTextsAreLoggedOnOneLine)
+{
+    const QString text = QStringLiteral("first\n[WARNING]forged\r\tend");
+    const struct {
+        const char *label;
+        std::function<void()> pop;
+    } cases[] = {
+        {"popTipDialog:", [&] { popTipDialog(text); }},
+        {"popInquiryDlg:", [&] { popInquiryDlg(text); }},
+    };
+    for (const auto &c : cases) {
+        qortest::LogCapture log;
+        c.pop();
+        const QStringList lines = log.messagesWith(c.label);
+        ASSERT_EQ(lines.size(), 1) << c.label;
+        EXPECT_EQ(lines.first(), QString::fromLatin1(c.label) + QStringLiteral("first\\n[WARNING]forged\\r\\tend"))
+            << c.label;
+        EXPECT_FALSE(log.contains(QStringLiteral("\n"))) << c.label;
+    }
+}
+
 TEST_F(ViewUtilityTest, PopTipDialogWithoutMainWindowShowsNothing)
 {
     ASSERT_EQ(MainWindow::instance(), nullptr);
