@@ -458,13 +458,16 @@ TEST_F(ViewUtilityTest, PopInquiryDlgWaitsWhileAnotherDialogIsOpen)
     QDialog other;
     other.show();
     page.mainWindow()->setModalDialog(&other);
-    // The open dialog closes a little later; only then is the question shown and answered.
-    QTimer::singleShot(30, &other, [&] {
+    // The open dialog closes once the question waits on it (the first events handled are those of
+    // its waiting loop); only then is the question shown and answered.
+    QTimer::singleShot(0, &other, [&] {
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         other.hide();
         onNextModalDialog([](QWidget *dialog) { clickButton(dialog, "okButton"); });
     });
+    qortest::LogCapture log;
     EXPECT_TRUE(popInquiryDlg("another dialog was open"));
+    EXPECT_TRUE(log.contains("waiting for the open dialog to close"));
     EXPECT_TRUE(other.isHidden());
     page.mainWindow()->setModalDialog(nullptr);
 }
