@@ -1,5 +1,6 @@
 #include "view/dialog/ConfirmDialog.h"
 
+#include "logtext/LoggedMessage.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
@@ -299,7 +300,8 @@ bool ConfirmDialog::execWaiting()
         QPointer<QDialog> open = mainWindow->modalDialog();
         if (!isOpen(open) || open == this)
             break;
-        qDebug().noquote() << QStringLiteral("ConfirmDialog::execWaiting:waiting for the open dialog to close:") + message_;
+        qDebug().noquote() << QStringLiteral("ConfirmDialog::execWaiting:waiting for the open dialog to close:")
+                                  + loggedMessage(message_);
         QEventLoop loop;
         HideWatcher watcher(open, &loop);
         connect(open, &QObject::destroyed, &loop, &QEventLoop::quit);

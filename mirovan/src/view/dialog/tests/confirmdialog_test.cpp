@@ -7,6 +7,7 @@
 #include "view/SchedulePage.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -228,6 +229,26 @@ TEST_F(ConfirmDialogTest, ADialogThatMustWaitIsShownOnceTheOpenOneHasClosed)
     EXPECT_TRUE(second->isOk());
     EXPECT_TRUE(first->isOk());
     EXPECT_TRUE(page.mainWindow()->hasNoModalDialog());
+}
+
+// The message may be a page's or a server's text: the waiting line holds it escaped, on one line.
+TEST_F(ConfirmDialogTest, TheWaitingLineCarriesTheMessageOnOneLine)
+{
+    SchedulePage page;
+    page.createAndInitMainUi();
+    QDialog open;
+    open.show();
+    page.mainWindow()->setModalDialog(&open);
+    auto waiting = make(2);
+    waiting->setText("two\nlines");
+    // The first events handled are those of the waiting loop: the open dialog closes there.
+    QTimer::singleShot(0, &open, [&open] { open.hide(); });
+    onNextModalDialog([](QWidget *dialog) { click(dialog, "okButton"); }, &open);
+    qortest::LogCapture log;
+    EXPECT_TRUE(waiting->execWaiting());
+    EXPECT_EQ(log.messagesWith("ConfirmDialog::execWaiting"),
+              QStringList({"ConfirmDialog::execWaiting:waiting for the open dialog to close:two\\nlines"}));
+    page.mainWindow()->setModalDialog(nullptr);
 }
 
 TEST_F(ConfirmDialogTest, TheAutoExitCountsDownInTheMessageAndCloses)
