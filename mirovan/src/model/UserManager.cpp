@@ -78,7 +78,8 @@ void UserManager::dropUser(User *user)
     user->deleteLater();
 }
 
-// A record's own type lists no assistant: only the server names one (see getAssistantIds).
+// A record's own type lists no assistant, since any member can write it and an assistant may grant
+// rights: only the server names one (see getAssistantIds).
 User *UserManager::addUser(const QString &userJson)
 {
     auto *parsed = new User(userJson);
@@ -112,7 +113,7 @@ User *UserManager::setCurrentUser(const QString &userJson)
 User *UserManager::addOrUpdateUser(const QString &id, const QString &name, const QString &type,
                                    const QString &mobile, const QString &avatar)
 {
-    // As in addUser, the type given here lists no assistant.
+    // As in addUser, the type given here (from a member's own messages) lists no assistant.
     User *held = m_users.value(id);
     if (held) {
         held->setType(type);
