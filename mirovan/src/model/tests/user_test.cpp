@@ -46,6 +46,13 @@ TEST(User, ParsesTheRecordWithoutLoggingCredentials)
     EXPECT_FALSE(log.contains("-secret"));
 }
 
+TEST(User, ANumberIdIsItsDecimalText)
+{
+    const User user(R"({"id":1000000,"type":"teacher","version":2})");
+    EXPECT_EQ(user.getId(), "1000000");
+    EXPECT_TRUE(user.isValid());
+}
+
 TEST(User, ToJsonHoldsThePersistedFieldsInKeyOrder)
 {
     User user("u1", "Ann", "pw", "teacher", "tk", "extra", "pic", "555");

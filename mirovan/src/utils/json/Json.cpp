@@ -15,9 +15,14 @@ QString valueText(const QJsonValue &value)
     switch (value.type()) {
     case QJsonValue::String:
         return value.toString();
-    case QJsonValue::Double:
-        // The shortest text that reads back as the same double: 5 as "5", 3.5 as "3.5".
-        return QVariant(value.toDouble()).toString();
+    case QJsonValue::Double: {
+        // A whole number is written out in decimal digits, so that an id 1000000 stays "1000000"
+        // (a double's shortest text would be "1e+06"); others as the shortest text of the double.
+        const double number = value.toDouble();
+        if (std::abs(number) < 9007199254740992.0 && number == std::trunc(number))
+            return QString::number(qint64(number));
+        return QVariant(number).toString();
+    }
     case QJsonValue::Bool:
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Object:

@@ -80,6 +80,26 @@ TEST(Json, StringGetterRendersEveryType)
     EXPECT_EQ(json.getString(QStringLiteral("z")), QString());
 }
 
+// Whole numbers with trailing zeros are ids and counts too: decimal digits, never an exponent.
+TEST(Json, WholeNumbersAreDecimalDigits)
+{
+    const struct
+    {
+        const char *number;
+        const char *text;
+    } cases[] = {
+        {"1000000", "1000000"}, {"120000000", "120000000"}, {"-2000000", "-2000000"},
+        {"100000000000", "100000000000"}, {"1e6", "1000000"}, {"0", "0"},
+        {"2.5e6", "2500000"}, {"0.000001", "1e-06"}, {"1e30", "1e+30"},
+    };
+    for (const auto &item : cases) {
+        SCOPED_TRACE(item.number);
+        Json json(QStringLiteral("{\"n\":%1}").arg(QLatin1String(item.number)));
+        EXPECT_EQ(json.toStringHash().value(QStringLiteral("n")), QLatin1String(item.text));
+        EXPECT_EQ(json.getString(QStringLiteral("n")), QLatin1String(item.text));
+    }
+}
+
 TEST(Json, ObjectTextIsIndentedJsonOrTheMemberAsText)
 {
     Json json(QStringLiteral(R"({"o":{"k":1},"n":5})"));
