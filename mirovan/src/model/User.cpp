@@ -1,5 +1,6 @@
 #include "model/User.h"
 
+#include "logtext/LoggedMessage.h"
 #include "utils/json/Json.h"
 
 #include <QDebug>
@@ -30,14 +31,14 @@ User::User(const QString &json)
                                     .arg(error.errorString())
                                     .arg(error.offset);
     }
-    qDebug().noquote() << "id:" + m_id;
-    qDebug().noquote() << "type:" + m_type;
-    qDebug().noquote() << "name:" + m_name;
-    qDebug().noquote() << "avatar:" + m_avatar;
+    qDebug().noquote() << "id:" + loggedMessage(m_id);
+    qDebug().noquote() << "type:" + loggedMessage(m_type);
+    qDebug().noquote() << "name:" + loggedMessage(m_name);
+    qDebug().noquote() << "avatar:" + loggedMessage(m_avatar);
     // The number is personal data: the log keeps its last four digits only.
     const int hidden = qMax(0, m_mobile.size() - 4);
-    qDebug().noquote() << "mobile:" + QString(hidden, QLatin1Char('*')) + m_mobile.mid(hidden);
-    qDebug().noquote() << "clientType:" + m_clientType;
+    qDebug().noquote() << "mobile:" + loggedMessage(QString(hidden, QLatin1Char('*')) + m_mobile.mid(hidden));
+    qDebug().noquote() << "clientType:" + loggedMessage(m_clientType);
 }
 
 User::User(const QString &id, const QString &name, const QString &password, const QString &type,

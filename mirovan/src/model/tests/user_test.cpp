@@ -46,6 +46,21 @@ TEST(User, ParsesTheRecordWithoutLoggingCredentials)
     EXPECT_FALSE(log.contains("-secret"));
 }
 
+// A member's record comes from outside: none of its texts may break a log line in two.
+TEST(User, ReceivedTextsAreLoggedOnOneLineEach)
+{
+    LogCapture log;
+    const User user(R"({"id":"i\n[FATAL]x","type":"t\n[FATAL]x","name":"n\n[FATAL]x","avatar":"a\n[FATAL]x",)"
+                    R"("mobile":"5551234\n[FATAL]x","clientType":"c\n[FATAL]x"})");
+    EXPECT_EQ(user.getName(), "n\n[FATAL]x");
+    for (const char *label : {"id:i", "type:t", "name:n", "avatar:a", "mobile:", "clientType:c"}) {
+        SCOPED_TRACE(label);
+        const QStringList lines = log.messagesWith(QString::fromLatin1(label));
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_FALSE(lines.first().contains(QLatin1Char('\n')));
+    }
+}
+
 TEST(User, ANumberIdIsItsDecimalText)
 {
     const User user(R"({"id":1000000,"type":"teacher","version":2})");
