@@ -140,6 +140,12 @@ QString Profile::getValue(const QString &key, const QString &defaultValue)
     return profile->lookup(defaultFallback(qualified), defaultValue);
 }
 
+QString Profile::getValueOrDefault(const QString &key, const QString &defaultValue)
+{
+    const QString value = getValue(key, defaultValue);
+    return value.isEmpty() ? defaultValue : value;
+}
+
 QStringList Profile::getList(const QString &key)
 {
     const Profile *profile = instance();

@@ -14,6 +14,9 @@ public:
     static Profile *instance();
     // A value as text; the default when the profile is not loaded or the key resolves to nothing.
     static QString getValue(const QString &key, const QString &defaultValue);
+    // getValue, and the default also for an empty text: a section that exists without the key
+    // gives an empty text there, yet the key is absent for the readers of this lookup.
+    static QString getValueOrDefault(const QString &key, const QString &defaultValue);
     // A list value as the texts of its elements; empty when the key holds no list.
     static QStringList getList(const QString &key);
 

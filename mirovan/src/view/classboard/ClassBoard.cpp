@@ -388,9 +388,12 @@ void ClassBoard::resizeVirovovuFrame()
     const QPoint origin = mapToGlobal(QPoint(0, 0));
     const int top = seatStripLayout_ && actorsPreviewFrame_ ? actorsPreviewFrame_->height() + 12 : 0;
     QWidget *bar = virovovuFrame_;
-    if (Profile::getValue(QStringLiteral("ui.virovovu.layout"), QStringLiteral("vertical")) == QLatin1String("vertical"))
+    // Read as the tool bar reads its orientation: a section without the key keeps the default.
+    if (Profile::getValueOrDefault(QStringLiteral("ui.virovovu.layout"), QStringLiteral("vertical")) ==
+        QLatin1String("vertical"))
         bar->move(origin.x(), origin.y() + top + (height() - top - bar->height()) / 2);
-    else if (Profile::getValue(QStringLiteral("ui.virovovu.alignment"), QStringLiteral("right")) == QLatin1String("right"))
+    else if (Profile::getValueOrDefault(QStringLiteral("ui.virovovu.alignment"), QStringLiteral("right")) ==
+             QLatin1String("right"))
         bar->move(origin.x() + width() - bar->width() - 80, origin.y() + top + 10);
     else
         bar->move(origin.x() + 5, origin.y() + top + (seatStripLayout_ ? 10 : 20));

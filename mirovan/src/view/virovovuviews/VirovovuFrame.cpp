@@ -154,11 +154,11 @@ void track(const QString &event)
     SensorsReportManager::instance()->track(event);
 }
 
-// A profile text, the default when the profile leaves it empty.
+// The tool bar's defaults hold when its section lacks the key; the class board places the bar
+// by the same reading.
 QString profileValue(const char *key, const char *defaultValue)
 {
-    const QString value = Profile::getValue(QString::fromLatin1(key), QString::fromLatin1(defaultValue));
-    return value.isEmpty() ? QString::fromLatin1(defaultValue) : value;
+    return Profile::getValueOrDefault(QString::fromLatin1(key), QString::fromLatin1(defaultValue));
 }
 
 bool verticalLayout()

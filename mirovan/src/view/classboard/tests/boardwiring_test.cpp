@@ -332,6 +332,44 @@ TEST_F(BoardWiringTest, TheWhiteboardToolBarFollowsAMovedWindowAndFadesUnderTheG
     EXPECT_TRUE(log.contains("temphide:recoverDisplay virovovu_frame_"));
 }
 
+// A tool bar section without the orientation or the side: the bar and the board both take the
+// default, so the bar stands where its orientation puts it.
+struct ToolBarProfileCase
+{
+    const char *profile;
+    bool vertical;
+};
+
+class ToolBarProfileTest : public BoardWiringTest, public ::testing::WithParamInterface<ToolBarProfileCase>
+{
+};
+
+TEST_P(ToolBarProfileTest, TheBoardPlacesTheBarByTheOrientationTheBarHas)
+{
+    if (runInOwnProcess())
+        return;
+    writeAppFile(QStringLiteral("profile.ini"), GetParam().profile);
+    joinClass(QStringLiteral("teacher"));
+    ClassBoard *b = board();
+    VirovovuFrame *bar = b->virovovuToolBar();
+    ASSERT_NE(bar, nullptr);
+    bar->show();
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "resizeVirovovuFrame", Qt::DirectConnection));
+    EXPECT_EQ(bar->isVertical(), GetParam().vertical);
+    const QPoint origin = b->mapToGlobal(QPoint(0, 0));
+    // Vertical: at the left edge; horizontal on the default side: 80 px in from the right edge.
+    EXPECT_EQ(bar->x(), GetParam().vertical ? origin.x() : origin.x() + b->width() - bar->width() - 80);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SectionWithoutTheKey, ToolBarProfileTest,
+    ::testing::Values(
+        ToolBarProfileCase{R"({"default": {"control": {"virovovu": "enabled"}, "ui": {"virovovu": {"buttons": ["pen"]}}}})",
+                           true},
+        ToolBarProfileCase{
+            R"({"default": {"control": {"virovovu": "enabled"}, "ui": {"virovovu": {"layout": "horizontal"}}}})",
+            false}));
+
 // An assistant does not enter the whiteboard room with the join but once the class runs; the
 // join-state handler watches that entry as it watches the join's.
 TEST_F(BoardWiringTest, AnAssistantsLaterWhiteboardEntryIsWatched)
