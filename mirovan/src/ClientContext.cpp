@@ -436,10 +436,11 @@ QString ClientContext::interactionServiceUrl() const
                               : QStringLiteral("interactionTestServerUrl"));
 }
 
-QString ClientContext::firstInnerInstId(const QStringList &ids) const
+QString ClientContext::firstInnerInstId(const QStringList &ids)
 {
     for (const QString &id : ids) {
-        if (id != QLatin1String("0"))
+        // An empty id names no institution either; kept, it would be asked for again at every call.
+        if (!id.isEmpty() && id != QLatin1String("0"))
             return id;
     }
     return QStringLiteral("0");
@@ -484,10 +485,26 @@ void ClientContext::setRuntimeValue(const QString &key, const QString &value)
     m_localData.insert(key, value);
 }
 
+namespace {
+
+// A file of the data location; empty, and logged, when there is none: a file name at the
+// filesystem root would be another user's file. Callers neither read nor write an empty path.
+QString dataLocationFile(const QString &name)
+{
+    const QString folder = getDataLocationPath();
+    if (folder.isEmpty()) {
+        qCritical().noquote() << "ClientContext: no data location for " + name;
+        return QString();
+    }
+    return folder + QLatin1Char('/') + name;
+}
+
+} // namespace
+
 QString ClientContext::getLocalDataPath() const
 {
     // Written by the client, so kept in the writable data location, never in the program's folder.
-    return getDataLocationPath() + QStringLiteral("/local.dat");
+    return dataLocationFile(QStringLiteral("local.dat"));
 }
 
 bool ClientContext::loadLocalData()
@@ -604,7 +621,7 @@ void ClientContext::saveCurrentUser()
 QString ClientContext::getVirtualDeviceNamesPath() const
 {
     // The client's own copy is written, so it lives in the data location; the shipped list stays beside the program.
-    return getDataLocationPath() + QStringLiteral("/vdnames.txt");
+    return dataLocationFile(QStringLiteral("vdnames.txt"));
 }
 
 void ClientContext::loadVirtualDeviceNames()

@@ -53,6 +53,8 @@ public:
     // the test one otherwise.
     QString interactionServiceUrl() const;
     QString getInnerInstId();
+    // The first id of the business service's list that names an institution, or "0" when none does.
+    static QString firstInnerInstId(const QStringList &ids);
     QString localizeUrl(const QString &url);
 
     // Persisted local values ("local.dat") and virtual device names ("vdnames.txt").
@@ -157,7 +159,6 @@ signals:
 
 private:
     ClientContext();
-    QString firstInnerInstId(const QStringList &ids) const;
     QString localDataJson() const;
     void refreshStoredToken(User &user);
 

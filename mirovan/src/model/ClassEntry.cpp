@@ -11,7 +11,6 @@
 #include <QDebug>
 #include <QHash>
 #include <QPointer>
-#include <algorithm>
 
 namespace {
 
@@ -26,12 +25,6 @@ User *currentUser()
 {
     ClientContext *context = ClientContext::instance();
     return context ? context->getCurrentUser() : nullptr;
-}
-
-QString firstInnerInstId(const QStringList &ids)
-{
-    const auto found = std::find_if(ids.cbegin(), ids.cend(), [](const QString &id) { return id != QLatin1String("0"); });
-    return found != ids.cend() ? *found : QStringLiteral("0");
 }
 
 } // namespace
@@ -79,7 +72,7 @@ ClassEntry::ClassEntry(const QString &classJson)
             // No service to ask: rather than storing "0", the setting stays for a later ask.
             if (host.businessService())
                 context->setConfigValue(QStringLiteral("innerInstId"),
-                                        firstInnerInstId(host.requestInnerInstId(user->getToken(), 10)));
+                                        ClientContext::firstInnerInstId(host.requestInnerInstId(user->getToken(), 10)));
             UserManager::instance()->setStudents({}, 0);
             m_title = getExperienceTitle(m_category);
             if (user->isStudent())

@@ -476,6 +476,26 @@ TEST_F(SettingsTable, InnerInstitutionIdIsAskedOnceAndKept)
     EXPECT_EQ(service->innerInstIdRequests, 1);
 }
 
+// An empty id names no institution: it is passed over like "0", and a list of nothing else is
+// kept as "0", so the service is not asked at every call.
+TEST_F(SettingsTable, InnerInstitutionIdSkipsEmptyIds)
+{
+    const struct {
+        QStringList ids;
+        const char *expected;
+    } cases[] = {{{"", "7"}, "7"}, {{"", "0"}, "0"}, {{""}, "0"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ids.join(QLatin1Char(',')).toStdString());
+        ClientContext *client = start();
+        signIn();
+        service->innerInstIds = c.ids;
+        EXPECT_EQ(client->getInnerInstId(), c.expected);
+        EXPECT_EQ(client->getInnerInstId(), c.expected);
+        EXPECT_EQ(service->innerInstIdRequests, 1);
+        fresh();
+    }
+}
+
 TEST_F(SettingsTable, LocalizeUrlInsertsTheLanguageBeforeTheRoute)
 {
     ClientContext *c = start(R"({"language":"ch"})");

@@ -1,5 +1,7 @@
 #include "adapter/business/ResultStatus.h"
 
+#include "model/ClassEntry.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -40,7 +42,7 @@ QVariantMap dataOf(const QVariantMap &top)
 
 int ClassStatusMapping::fromServer(int serverStatus)
 {
-    return serverStatus >= 0 && serverStatus <= 3 ? serverStatus + 1 : 0;
+    return ClassEntry::statusFromServer(serverStatus);
 }
 
 void ResultStatus::parseMap(const QVariantMap &map)

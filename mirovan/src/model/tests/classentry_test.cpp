@@ -584,7 +584,7 @@ TEST_F(ClassEntryActions, ExperienceLessonStartsAndEndsLocally)
 
 TEST_F(ClassEntryActions, AnExperienceLessonWithoutInstitutionIdsStoresZero)
 {
-    const QList<QStringList> answers = {{}, {"0", "0"}};
+    const QList<QStringList> answers = {{}, {"0", "0"}, {""}, {"", "0"}};
     for (const QStringList &ids : answers) {
         SCOPED_TRACE(ids.join(QLatin1Char(',')).toStdString());
         fresh();
