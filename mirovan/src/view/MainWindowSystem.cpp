@@ -210,9 +210,10 @@ void MainWindow::reenterClass()
         qDebug() << "--usign:";
         ctx->setUsign(itemValue(query, QStringLiteral("usign")), true);
     }
-    if (query.hasQueryItem(QStringLiteral("app")) &&
-        query.queryItemValue(QStringLiteral("app"), QUrl::FullyDecoded) != QLatin1String("''")) {
-        const QString app = itemValue(query, QStringLiteral("app"));
+    // "app" is read pretty-decoded, as the launch parser reads it, so both launches give one id.
+    const QString receivedApp = query.queryItemValue(QStringLiteral("app"));
+    if (query.hasQueryItem(QStringLiteral("app")) && receivedApp != QLatin1String("''")) {
+        const QString app = QString(receivedApp).replace(QLatin1Char('\''), QLatin1Char('"'));
         qDebug().noquote() << "--app:" + loggedMessage(app);
         ctx->setAppId(app);
     }

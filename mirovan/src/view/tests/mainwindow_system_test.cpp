@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "CommandLineParser.h"
 #include "SingleApplication.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "mirovan/ReportBeacons.h"
@@ -344,6 +345,23 @@ TEST_F(MainWindowSystemTest, BadForwardedLaunchLeavesTheClassAndLeavesNothingPen
         EXPECT_TRUE(qortest::waitUntil([&] { return MainWindow::instance() == nullptr; }, 10000));
         stopClient();
         fresh();
+    }
+}
+
+// A later launch takes its "app" item as the first launch does, escapes and quotes alike.
+TEST_F(MainWindowSystemTest, ALaterLaunchReadsTheAppIdAsTheFirstLaunchDoes)
+{
+    startClient();
+    for (const char *app : {"%27%27", "''", "a'b", "a%26b"}) {
+        SCOPED_TRACE(app);
+        const QString url = QStringLiteral("nbcr://mirovan/?app=") + QLatin1String(app);
+        context()->setAppId(QStringLiteral("app1"));
+        ASSERT_TRUE(CommandLineParser().parseInfoFromUrl(url));
+        const QString parsed = context()->getAppId();
+        context()->setAppId(QStringLiteral("app1"));
+        SingleApplication::instance()->setReceivedArgumentsForTests({"mirovan", url});
+        window()->reenterClass();
+        EXPECT_EQ(context()->getAppId(), parsed);
     }
 }
 
