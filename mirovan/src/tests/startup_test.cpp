@@ -54,16 +54,20 @@ TEST_F(Startup, EarlyFailuresEndWithExitCodeOneAndTheirLogLine)
 TEST_F(Startup, UpdaterGuardBlocksTheStartWhileHeld)
 {
     writeDefaultAppIni();
-    qputenv("QOR_RUNTIME_DIR", runtimeDir().toUtf8());
+    // The guard is held here, in the client's runtime folder; later tests keep their own.
+    const qortest::ScopedEnvironment runtime("QOR_RUNTIME_DIR", runtimeDir().toUtf8());
     {
         win32::NamedGuard guard(QStringLiteral("tovrin.exe-A4E7CF18-EE32-4141-99EF-475C8C39EDE2"));
         ASSERT_TRUE(guard.create());
         EXPECT_EQ(run({}), 1);
         EXPECT_TRUE(logText().contains("main: failed to create tovrin shared memory "));
     }
-    // Released: the client starts and runs its event loop.
+    // Released: the client starts and runs its event loop, where the system figures are written
+    // after the start page's first paint.
     auto client = start({});
-    EXPECT_FALSE(client->waitForFinished(3000)) << client->readAll().constData();
+    const bool running = qortest::waitUntil([&] { return logText().contains("memory size total:"); }, 20000);
+    EXPECT_TRUE(running) << client->readAll().constData();
+    EXPECT_EQ(client->state(), QProcess::Running);
     client->kill();
     client->waitForFinished();
 }
