@@ -517,8 +517,11 @@ TEST_F(MainWindowSystemTest, OutsideTextsOfALaunchAndItsJoinAreLoggedOnOneLine)
         for (const QString &label : c.labels) {
             const QStringList lines = log.messagesWith(label);
             ASSERT_FALSE(lines.isEmpty()) << label.toStdString();
+            // The app item is read pretty-decoded, which leaves a control character as "%0A".
+            const QString forged = label == QLatin1String("--app:") ? QStringLiteral("%0Aforged")
+                                                                     : QStringLiteral("\\nforged");
             for (const QString &line : lines) {
-                EXPECT_TRUE(line.contains("\\nforged")) << line.toStdString();
+                EXPECT_TRUE(line.contains(forged)) << line.toStdString();
                 EXPECT_FALSE(std::any_of(line.begin(), line.end(), [](QChar ch) { return ch.unicode() < 0x20; }))
                     << label.toStdString();
             }
