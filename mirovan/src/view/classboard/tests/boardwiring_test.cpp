@@ -364,8 +364,8 @@ TEST_P(ToolBarProfileTest, TheBoardPlacesTheBarByTheOrientationTheBarHas)
 INSTANTIATE_TEST_SUITE_P(
     SectionWithoutTheKey, ToolBarProfileTest,
     ::testing::Values(
-        ToolBarProfileCase{R"({"default": {"control": {"virovovu": "enabled"}, "ui": {"virovovu": {"buttons": ["pen"]}}}})",
-                           true},
+        ToolBarProfileCase{
+            R"({"default": {"control": {"virovovu": "enabled"}, "ui": {"virovovu": {"buttons": ["pen"]}}}})", true},
         ToolBarProfileCase{
             R"({"default": {"control": {"virovovu": "enabled"}, "ui": {"virovovu": {"layout": "horizontal"}}}})",
             false}));
