@@ -95,11 +95,12 @@ ClassStatusResult DefaultBusinessService::joinClassRoom(const JoinRoomInfo &info
         }
         return result;
     }
-    qDebug().noquote() << "DefaultBusinessService::joinClassRoom:appId=" + info.appId +
-                              ",classentryId=" + info.classEntryId + ",roomid=" + info.roomId +
-                              ",roomName=" + info.roomName + ",roomType=" + info.roomType + ",userId=" + info.userId +
-                              ",userType=" + info.userType + ",startTime=" + info.startTime +
-                              ",endTime=" + info.endTime;
+    qDebug().noquote() << "DefaultBusinessService::joinClassRoom:appId=" + loggedMessage(info.appId) +
+                              ",classentryId=" + loggedMessage(info.classEntryId) + ",roomid=" +
+                              loggedMessage(info.roomId) + ",roomName=" + loggedMessage(info.roomName) +
+                              ",roomType=" + loggedMessage(info.roomType) + ",userId=" + loggedMessage(info.userId) +
+                              ",userType=" + loggedMessage(info.userType) + ",startTime=" +
+                              loggedMessage(info.startTime) + ",endTime=" + loggedMessage(info.endTime);
     if (postForResult(QStringLiteral("/brisova/class/join"), info.token,
                       {{"app_id", info.appId},
                        {"id", info.classEntryId},
@@ -152,7 +153,8 @@ InstitutionInfoResult DefaultBusinessService::getInstitutionInfo(const GetInstit
     }
     qDebug().noquote() << QStringLiteral("DefaultBusinessService::getInstitutionInfo: userId%1, lessonId=%2, "
                                          "lessonType=%3")
-                              .arg(info.userId, QString::number(info.lessonId), QString::number(info.lessonType));
+                              .arg(loggedMessage(info.userId), QString::number(info.lessonId),
+                                   QString::number(info.lessonType));
     const QNetworkRequest request = createRequest(QStringLiteral("/institution/get/model"), QString());
     const QueryItems fields = {{"institution_id", QString::number(info.institutionId)},
                                {"user_id", info.userId},
@@ -201,8 +203,8 @@ ClassActionResult DefaultBusinessService::classAction(const QString &action, int
         result.status = isolatedStatus;
         return result;
     }
-    qDebug().noquote() << "DefaultBusinessService::" + action + "Class:appId=" + appId + ",userId=" + userId +
-                              ",roomId=" + roomId;
+    qDebug().noquote() << "DefaultBusinessService::" + action + "Class:appId=" + loggedMessage(appId) + ",userId=" +
+                              loggedMessage(userId) + ",roomId=" + loggedMessage(roomId);
     const QueryItems fields = QueryItems{{"app_id", appId}, {"room_id", roomId}, {"user_id", userId}} + extraFields +
                               QueryItems{{"version", clientVersion()}};
     const QByteArray codeLog = "--" + action.toLatin1() + "Class:network reply code:";
@@ -241,7 +243,8 @@ ClassStatusResult DefaultBusinessService::getClassStatus(const QString &appId, c
             result.endTime = QDateTime::currentDateTime();
         return result;
     }
-    qDebug().noquote() << "DefaultBusinessService::getClassStatus:,appId=" + appId + ",roomId=" + roomId;
+    qDebug().noquote() << "DefaultBusinessService::getClassStatus:,appId=" + loggedMessage(appId) + ",roomId=" +
+                              loggedMessage(roomId);
     postForResult(QStringLiteral("/brisova/class/info"), token,
                   {{"app_id", appId}, {"room_id", roomId}, {"version", clientVersion()}}, kClassActionTimeoutSeconds,
                   result, "-- network reply code:");

@@ -3,6 +3,8 @@
 #include "ClientContext.h"
 #include "report/ReportFunctions.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMutexLocker>
@@ -130,7 +132,7 @@ void HostUrlCenter::changeLine(const QString &key)
         m_backup.insert(key, flag == m_backup.constEnd() ? true : !flag.value());
     }
     const QString address = getUrl(key);
-    qDebug().noquote() << "HostUrlCenter::changeLine:" + key + ":change to:" + address;
+    qDebug().noquote() << "HostUrlCenter::changeLine:" + key + ":change to:" + loggedMessage(address);
     // The report server's own line changes are not reported through the report server.
     if (key != QLatin1String("reportServerUrl"))
         reportKeyTip(QStringLiteral("common"), QStringLiteral("42"),

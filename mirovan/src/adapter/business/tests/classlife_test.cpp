@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace businesstest;
@@ -272,6 +273,43 @@ TEST_F(ClassLife, RequestsLogTheirOutcomeWithoutTheTokenAndCarryItAsBearerWhereD
         EXPECT_EQ(requests.first().hasHeader("Authorization"), c.bearer);
         if (c.bearer)
             EXPECT_EQ(requests.first().header("Authorization"), "Bearer " + token().toUtf8());
+    }
+}
+
+// What a request logs of its arguments comes from the class list and the start page: a control
+// character there must not break the log line in two.
+TEST_F(ClassLife, RequestLogsKeepOutsideTextsOnOneLine)
+{
+    begin();
+    const QString odd = QStringLiteral("x\nforged line\x1b");
+    using Call = std::function<void(DefaultBusinessService *, const QString &token)>;
+    const struct
+    {
+        const char *prefix;
+        Call call;
+    } cases[] = {
+        {"DefaultBusinessService::joinClassRoom:",
+         [&](DefaultBusinessService *b, const QString &t) {
+             b->joinClassRoom({odd, odd, odd, odd, odd, odd, odd, odd, odd, t}, 10);
+         }},
+        {"DefaultBusinessService::startClass:",
+         [&](DefaultBusinessService *b, const QString &t) { b->startClass(odd, odd, odd, 0, t); }},
+        {"DefaultBusinessService::endClass:",
+         [&](DefaultBusinessService *b, const QString &t) { b->endClass(odd, odd, odd, t); }},
+        {"DefaultBusinessService::getClassStatus:",
+         [&](DefaultBusinessService *b, const QString &t) { b->getClassStatus(odd, odd, t); }},
+        {"DefaultBusinessService::getInstitutionInfo:",
+         [&](DefaultBusinessService *b, const QString &t) { b->getInstitutionInfo({100, odd, 7, 2, t}, 10); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.prefix);
+        LogCapture log;
+        c.call(business, token());
+        EXPECT_TRUE(log.contains(c.prefix)) << log.text().toStdString();
+        for (const QString &line : log.messages())
+            EXPECT_FALSE(std::any_of(line.begin(), line.end(), [](QChar ch) { return ch.unicode() < 0x20; }))
+                << line.toStdString();
+        resetLines();
     }
 }
 

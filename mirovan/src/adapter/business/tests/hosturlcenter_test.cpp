@@ -85,6 +85,19 @@ TEST_F(HostUrls, KeyWithoutBackupKeepsItsMainAddress)
     EXPECT_EQ(center->getUrl("missingUrl"), "");
 }
 
+// The addresses come from the business server's parameters: one with a line break is still
+// served as it is, but logged on one line.
+TEST_F(HostUrls, ALineChangeLogsItsAddressOnOneLine)
+{
+    context()->setConfigValue("helpPageUrlbackup", "http://help-backup/\nforged line");
+    LogCapture log;
+    center->changeLine("helpPageUrl");
+    EXPECT_EQ(center->getUrl("helpPageUrl"), "http://help-backup/\nforged line");
+    EXPECT_TRUE(log.contains("HostUrlCenter::changeLine:helpPageUrl:change to:http://help-backup/"));
+    for (const QString &line : log.messages())
+        EXPECT_FALSE(line.contains('\n')) << line.toStdString();
+}
+
 TEST_F(HostUrls, OnlyChangesOfOtherKeysThanTheReportServerAreReported)
 {
     FrequencyFilter::instance()->clear();
