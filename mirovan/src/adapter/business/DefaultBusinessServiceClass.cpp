@@ -282,8 +282,9 @@ bool DefaultBusinessService::postStudentSignIn(const QString &path, const QStrin
                                                const QString &lessonId, const QString &institutionId,
                                                const QString &signKey, const QString &token)
 {
-    qDebug().noquote() << "DefaultBusinessService::" + operation + ": userId=" + userId + ", teacherId=" + teacherId +
-                              ", lessonId=" + lessonId + ", institutionId=" + institutionId + ", key=" + signKey;
+    qDebug().noquote() << "DefaultBusinessService::" + operation + ": userId=" + loggedMessage(userId) +
+                              ", teacherId=" + loggedMessage(teacherId) + ", lessonId=" + loggedMessage(lessonId) +
+                              ", institutionId=" + loggedMessage(institutionId) + ", key=" + loggedMessage(signKey);
     QString data;
     return postSignInForm(path,
                           {{"user_id", userId},
@@ -315,8 +316,9 @@ void DefaultBusinessService::largeClassUserRegist(const QString &userId, const Q
                                                   const QString &lessonId, const QString &institutionId,
                                                   const QString &token)
 {
-    qDebug().noquote() << "DefaultBusinessService::largeClassUserRegist: userId=" + userId + ", userName=" +
-                              userName + ", lessonId=" + lessonId + ", institutionId=" + institutionId;
+    qDebug().noquote() << "DefaultBusinessService::largeClassUserRegist: userId=" + loggedMessage(userId) +
+                              ", userName=" + loggedMessage(userName) + ", lessonId=" + loggedMessage(lessonId) +
+                              ", institutionId=" + loggedMessage(institutionId);
     QString data;
     postSignInForm(QStringLiteral("/roll/addstudent"),
                    {{"user_id", userId},
@@ -330,8 +332,8 @@ void DefaultBusinessService::largeClassUserRegist(const QString &userId, const Q
 QString DefaultBusinessService::largeClassGetSignInKey(const QString &teacherId, const QString &lessonId,
                                                        const QString &institutionId, const QString &token)
 {
-    qDebug().noquote() << "DefaultBusinessService::largeClassGetSignInKey: teacherId=" + teacherId +
-                              ", lessonId=" + lessonId + ", institutionId=" + institutionId;
+    qDebug().noquote() << "DefaultBusinessService::largeClassGetSignInKey: teacherId=" + loggedMessage(teacherId) +
+                              ", lessonId=" + loggedMessage(lessonId) + ", institutionId=" + loggedMessage(institutionId);
     QString key;
     if (!postSignInForm(QStringLiteral("/roll/setkey"),
                         {{"teacher_id", teacherId},
@@ -348,9 +350,10 @@ void DefaultBusinessService::updateBlackboardSavingUrl(const QString &teacherId,
                                                        const QString &institutionId, const QString &pictureUrl,
                                                        const QString &fileName, const QString &token)
 {
-    qDebug().noquote() << "DefaultBusinessService::updateBlackboardSavingUrl: teacherId=" + teacherId +
-                              ", lessonId=" + lessonId + ", institutionId=" + institutionId + ", url=" + pictureUrl +
-                              ", name=" + fileName;
+    qDebug().noquote() << "DefaultBusinessService::updateBlackboardSavingUrl: teacherId=" + loggedMessage(teacherId) +
+                              ", lessonId=" + loggedMessage(lessonId) + ", institutionId=" +
+                              loggedMessage(institutionId) + ", url=" + loggedMessage(pictureUrl) +
+                              ", name=" + loggedMessage(fileName);
     QString data;
     postSignInForm(QStringLiteral("/wb/addSnapshot"),
                    {{"teacher_id", teacherId},

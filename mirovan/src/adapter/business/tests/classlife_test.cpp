@@ -300,6 +300,14 @@ TEST_F(ClassLife, RequestLogsKeepOutsideTextsOnOneLine)
          [&](DefaultBusinessService *b, const QString &t) { b->getClassStatus(odd, odd, t); }},
         {"DefaultBusinessService::getInstitutionInfo:",
          [&](DefaultBusinessService *b, const QString &t) { b->getInstitutionInfo({100, odd, 7, 2, t}, 10); }},
+        {"DefaultBusinessService::largeClassUserSignIn:",
+         [&](DefaultBusinessService *b, const QString &t) { b->largeClassUserSignIn(odd, odd, odd, odd, odd, t); }},
+        {"DefaultBusinessService::largeClassUserRegist:",
+         [&](DefaultBusinessService *b, const QString &t) { b->largeClassUserRegist(odd, odd, odd, odd, t); }},
+        {"DefaultBusinessService::largeClassGetSignInKey:",
+         [&](DefaultBusinessService *b, const QString &t) { b->largeClassGetSignInKey(odd, odd, odd, t); }},
+        {"DefaultBusinessService::updateBlackboardSavingUrl:",
+         [&](DefaultBusinessService *b, const QString &t) { b->updateBlackboardSavingUrl(odd, odd, odd, odd, odd, t); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.prefix);
