@@ -111,7 +111,7 @@ QNetworkRequest DefaultBusinessService::createRequest(const QString &path, const
 {
     const QString address = HostUrlCenter::instance()->getUrl(kBusinessKey) + path;
     QNetworkRequest request(QUrl(address, QUrl::TolerantMode));
-    qDebug().noquote() << "DefaultBusinessService::createRequest:" + loggableUrl(address);
+    qDebug().noquote() << "DefaultBusinessService::createRequest:" + loggedMessage(loggableUrl(address));
     if (!token.isEmpty())
         setBearerToken(request, token);
     return request;

@@ -199,6 +199,18 @@ TEST_F(RequestFrame, RequestsCarryTheBearerOnlyWithAToken)
     EXPECT_FALSE(log.contains("-secret"));
 }
 
+// The base address is a setting the business server may send: it is logged on one line.
+TEST_F(RequestFrame, TheAddressLogStaysOnOneLine)
+{
+    begin();
+    context()->setConfigValue("businessServerUrl", server.url("/\nforged line"));
+    LogCapture log;
+    business->createRequest("/p", QString());
+    EXPECT_TRUE(log.contains("DefaultBusinessService::createRequest:"));
+    for (const QString &line : log.messages())
+        EXPECT_FALSE(line.contains('\n')) << line.toStdString();
+}
+
 TEST_F(RequestFrame, TimedOutWaitGivesNoReplyAndANewManager)
 {
     begin();
