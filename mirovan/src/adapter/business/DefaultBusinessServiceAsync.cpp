@@ -117,14 +117,14 @@ void DefaultBusinessService::onChangeStreamServiceFinished()
     if (code != 0) {
         qDebug().noquote() << QStringLiteral("--api onChangeStreamServiceFinished with Error [%1] %2")
                                   .arg(code)
-                                  .arg(reply->errorString());
+                                  .arg(loggedMessage(reply->errorString()));
         emit signal_changeStreamServiceFailed(code, reply->errorString());
     } else {
-        qDebug().noquote() << "--api changeStreamServiceFinished succeed:" + text;
+        qDebug().noquote() << "--api changeStreamServiceFinished succeed:" + loggedMessage(text);
         Json json(text);
         if (json.getInt(QStringLiteral("status"), 0) == 1) {
             const QString data = json.getString(QStringLiteral("data"));
-            qDebug().noquote() << "--data; 2 " + data;
+            qDebug().noquote() << "--data; 2 " + loggedMessage(data);
             emit signal_changeStreamServiceSuccessed(Json(data).getString(QStringLiteral("stream_name")));
         } else {
             emit signal_changeStreamServiceFailed(0, json.getString(QStringLiteral("msg")));

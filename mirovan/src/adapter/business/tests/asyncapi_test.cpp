@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace businesstest;
 
 namespace {
@@ -93,6 +95,46 @@ TEST_F(AsyncApi, StreamServiceChange)
     ASSERT_TRUE(waitFor(failed));
     EXPECT_EQ(failed.first().at(0).toInt(), 0);
     EXPECT_EQ(failed.first().at(1).toString(), "busy");
+}
+
+// Whatever the server answers a change with, each log line that carries its reply stays one line
+// and the log grows by a bounded amount; the outcome is still reported.
+TEST_F(AsyncApi, StreamServiceChangeRepliesAreLoggedCutAndOnOneLine)
+{
+    const QByteArray payload = "a\\nb\\rc\\u0000d\\u001be" + QByteArray(200000, 'x');
+    const struct
+    {
+        const char *name;
+        QByteArray reply;
+        bool success;
+    } cases[] = {
+        {"accepted", "{\"status\":1,\r\n\"data\":{\"stream_name\":\"zego\",\"v\":\"" + payload + "\"}}\n", true},
+        {"refused", "{\"status\":0,\n\"msg\":\"" + payload + "\"}\r\n", false},
+    };
+    begin();
+    QSignalSpy ok(business, &BusinessService::signal_changeStreamServiceSuccessed);
+    QSignalSpy failed(business, &BusinessService::signal_changeStreamServiceFailed);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ok.clear();
+        failed.clear();
+        server.setReply("/service/changeStreamService", body(c.reply));
+        LogCapture log;
+        business->changeStreamService("app1", "t1", "c1", "0", "zego", false, token());
+        ASSERT_TRUE(qortest::waitUntil([&] { return ok.count() + failed.count() > 0; }));
+        EXPECT_EQ(ok.count(), c.success ? 1 : 0);
+        EXPECT_EQ(failed.count(), c.success ? 0 : 1);
+        EXPECT_TRUE(log.contains("--api changeStreamServiceFinished succeed:"));
+        qint64 size = 0;
+        for (const QString &line : log.messages()) {
+            size += line.size();
+            EXPECT_FALSE(std::any_of(line.begin(), line.end(),
+                                     [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7f; }))
+                << line.left(200).toStdString();
+        }
+        EXPECT_LT(size, 64 * 1024);
+        server.clearOverrides();
+    }
 }
 
 TEST_F(AsyncApi, RemoteReadsPassOnWhatArrivedAndWritesReportOnlyStatusOne)
