@@ -395,7 +395,7 @@ void DefaultBusinessService::onGetLessonCoursewareFinished()
             for (const QVariant &file : files)
                 urls.append(file.toMap().value(QStringLiteral("attach_convert_url")).toString());
         } else {
-            qCritical().noquote() << QStringLiteral("getLessonCourseware-failed:%1").arg(percentEncodeText(body));
+            qCritical().noquote() << QStringLiteral("getLessonCourseware-failed:%1").arg(loggedMessage(percentEncodeText(body)));
         }
         qDebug().noquote() << "-- result" + loggedMessage(body);
     }
@@ -460,7 +460,7 @@ void DefaultBusinessService::onGetServerReplayVideoStatusFinished()
     const QString body = QString::fromUtf8(reply->readAll());
     qDebug().noquote() << "DefaultBusinessService::onGetServerReplayVideoStatusFinished:" + loggedMessage(body);
     if (reply->error() != QNetworkReply::NoError) {
-        qDebug().noquote() << QStringLiteral("-- Error [%1] %2").arg(int(reply->error())).arg(reply->errorString());
+        qDebug().noquote() << QStringLiteral("-- Error [%1] %2").arg(int(reply->error())).arg(loggedMessage(reply->errorString()));
         // Once only: the class board asks again after each failure, so a second report would double its requests.
         if (!failureReported(reply))
             emit signal_getServerReplayVideoStatusFailed(reply->errorString());

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace businesstest;
 
@@ -97,34 +98,42 @@ TEST_F(AsyncApi, StreamServiceChange)
     EXPECT_EQ(failed.first().at(1).toString(), "busy");
 }
 
-// Whatever the server answers a change with, each log line that carries its reply stays one line
-// and the log grows by a bounded amount; the outcome is still reported.
-TEST_F(AsyncApi, StreamServiceChangeRepliesAreLoggedCutAndOnOneLine)
+// Whatever the server answers, each log line that carries its reply stays one line and the log
+// grows by a bounded amount; the outcome is still reported.
+TEST_F(AsyncApi, RepliesAreLoggedCutAndOnOneLine)
 {
     const QByteArray payload = "a\\nb\\rc\\u0000d\\u001be" + QByteArray(200000, 'x');
+    begin();
+    QSignalSpy changed(business, &BusinessService::signal_changeStreamServiceSuccessed);
+    QSignalSpy notChanged(business, &BusinessService::signal_changeStreamServiceFailed);
+    QSignalSpy courseware(business, &BusinessService::signal_getLessonCoursewareSuccess);
+    const auto change = [this] { business->changeStreamService("app1", "t1", "c1", "0", "zego", false, token()); };
     const struct
     {
         const char *name;
+        const char *path;
         QByteArray reply;
-        bool success;
+        std::function<void()> call;
+        QSignalSpy *outcome;
+        const char *label;
     } cases[] = {
-        {"accepted", "{\"status\":1,\r\n\"data\":{\"stream_name\":\"zego\",\"v\":\"" + payload + "\"}}\n", true},
-        {"refused", "{\"status\":0,\n\"msg\":\"" + payload + "\"}\r\n", false},
+        {"accepted change", "/service/changeStreamService",
+         "{\"status\":1,\r\n\"data\":{\"stream_name\":\"zego\",\"v\":\"" + payload + "\"}}\n", change, &changed,
+         "--data; 2 "},
+        {"refused change", "/service/changeStreamService", "{\"status\":0,\n\"msg\":\"" + payload + "\"}\r\n", change,
+         &notChanged, "--api changeStreamServiceFinished succeed:"},
+        {"refused courseware", "/file/get/clilistlessondoc", "{\"status\":0,\n\"msg\":\"" + payload + "\"}",
+         [this] { business->getLessonCourseware("c1", token()); }, &courseware, "getLessonCourseware-failed:"},
     };
-    begin();
-    QSignalSpy ok(business, &BusinessService::signal_changeStreamServiceSuccessed);
-    QSignalSpy failed(business, &BusinessService::signal_changeStreamServiceFailed);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ok.clear();
-        failed.clear();
-        server.setReply("/service/changeStreamService", body(c.reply));
+        for (QSignalSpy *spy : {&changed, &notChanged, &courseware})
+            spy->clear();
+        server.setReply(c.path, body(c.reply));
         LogCapture log;
-        business->changeStreamService("app1", "t1", "c1", "0", "zego", false, token());
-        ASSERT_TRUE(qortest::waitUntil([&] { return ok.count() + failed.count() > 0; }));
-        EXPECT_EQ(ok.count(), c.success ? 1 : 0);
-        EXPECT_EQ(failed.count(), c.success ? 0 : 1);
-        EXPECT_TRUE(log.contains("--api changeStreamServiceFinished succeed:"));
+        c.call();
+        ASSERT_TRUE(waitFor(*c.outcome));
+        EXPECT_TRUE(log.contains(c.label));
         qint64 size = 0;
         for (const QString &line : log.messages()) {
             size += line.size();
