@@ -189,6 +189,11 @@ bool ClientContext::canEnterClassRoom() const
     return !m_appId.isEmpty() && user && user->isValid() && m_currentClass && m_currentClass->isValid();
 }
 
+QString ClientContext::withoutSecretSettings(const QString &text)
+{
+    return withoutValues(text, secretSettingKeys());
+}
+
 QString ClientContext::getClientVersion()
 {
     return g_instance ? g_instance->m_clientVersion : QStringLiteral("1.6.4");

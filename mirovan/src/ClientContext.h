@@ -151,6 +151,9 @@ public:
     void setInnerInstitutionId(int id) { m_innerInstitutionId = id; }
     // The version sent to the services; "1.6.4" until initialize has run.
     static QString getClientVersion();
+    // A settings text (a JSON object, or a reply carrying one) with the values of the secret
+    // settings (media signing keys, token, password) masked, for logging.
+    static QString withoutSecretSettings(const QString &text);
 
 signals:
     void signal_currentUserSet();

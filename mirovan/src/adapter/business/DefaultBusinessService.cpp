@@ -361,12 +361,14 @@ bool DefaultBusinessService::statusData(const QString &text, const QString &oper
                                         QString &data)
 {
     Json json(text);
+    // Replies may carry settings such as the media signing keys: their values stay out of the log.
     if (json.getInt(QStringLiteral("status"), 0) != 1) {
-        qCritical().noquote() << operation + "-failed:" + loggedMessage(percentEncodeText(text));
+        qCritical().noquote() << operation + "-failed:" +
+                                     loggedMessage(percentEncodeText(ClientContext::withoutSecretSettings(text)));
         return false;
     }
     data = json.getString(QStringLiteral("data"));
-    qDebug().noquote() << dataTag + loggedMessage(data);
+    qDebug().noquote() << dataTag + loggedMessage(ClientContext::withoutSecretSettings(data));
     return true;
 }
 

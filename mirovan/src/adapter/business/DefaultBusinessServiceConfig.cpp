@@ -97,7 +97,7 @@ QHash<QString, QString> DefaultBusinessService::getUserConfigParamsInner(const Q
     QString data;
     if (statusData(reply.text, QStringLiteral("getUserConfigParams"), QStringLiteral("--data; 5 "), data))
         return Json(data).toStringHash();
-    qDebug().noquote() << "-- result:" + loggedMessage(reply.text);
+    qDebug().noquote() << "-- result:" + loggedMessage(ClientContext::withoutSecretSettings(reply.text));
     return {};
 }
 
@@ -171,7 +171,8 @@ QString DefaultBusinessService::getClassConfigParamsInner(const QString &appId, 
         lastError = reply.text;
     }
     if (result.isEmpty())
-        qCritical().noquote() << "Failed to fetch current class configparams-" + loggedMessage(lastError);
+        qCritical().noquote() << "Failed to fetch current class configparams-" +
+                                     loggedMessage(ClientContext::withoutSecretSettings(lastError));
     return result;
 }
 

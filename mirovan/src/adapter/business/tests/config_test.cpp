@@ -182,6 +182,43 @@ TEST_F(Configuration, TheTokenIsNotLogged)
     EXPECT_FALSE(log.contains("tok-t1"));
 }
 
+TEST_F(Configuration, TheSigningKeysOfTheParametersAreNotLogged)
+{
+    struct Case
+    {
+        const char *path;
+        QByteArray body;
+        bool accepted;
+        const char *line; // a log line that is still written, with the value masked
+    };
+    const QByteArray data = R"({"streamSdkSignKey":"sk-secret","trtcUserSig":"us-secret","imPageUrl":"http://page/"})";
+    const Case cases[] = {
+        {"/service/ini/user", R"({"status":1,"data":)" + data + "}", true, "--data; 5 "},
+        {"/service/ini/user", R"({"status":0,"data":)" + data + "}", false, "-- result:"},
+        {"/service/ini/class", R"({"status":1,"data":)" + data + "}", true, "--data; 6 "},
+        {"/service/ini/class", R"({"status":0,"data":)" + data + "}", false, "Failed to fetch current class configparams-"},
+    };
+    for (const Case &c : cases) {
+        fresh();
+        begin();
+        server.setReply(c.path, c.body);
+        backup.setReply(c.path, c.body);
+        LogCapture log;
+        QHash<QString, QString> params;
+        if (QString::fromLatin1(c.path).endsWith("user")) {
+            params = userParams(token());
+        } else {
+            QString raw;
+            params = business->getClassConfigParams("app1", "c1", "t1", "teacher", "en", token(), "3", "t1", raw);
+        }
+        EXPECT_EQ(params.value("streamSdkSignKey"), c.accepted ? "sk-secret" : "") << c.body.constData();
+        EXPECT_TRUE(log.contains(c.line)) << c.body.constData();
+        EXPECT_TRUE(log.contains("http://page/") || log.contains("http%3A%2F%2Fpage%2F")) << c.body.constData();
+        EXPECT_FALSE(log.contains("sk-secret")) << c.body.constData();
+        EXPECT_FALSE(log.contains("us-secret")) << c.body.constData();
+    }
+}
+
 TEST_F(Configuration, UpdateTokenStoresOnlyATokenItGot)
 {
     begin();
