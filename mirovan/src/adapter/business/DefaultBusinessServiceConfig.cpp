@@ -97,6 +97,7 @@ QHash<QString, QString> DefaultBusinessService::getUserConfigParamsInner(const Q
     QString data;
     if (statusData(reply.text, QStringLiteral("getUserConfigParams"), QStringLiteral("--data; 5 "), data))
         return Json(data).toStringHash();
+    // A refused reply may still carry secret settings: their values are masked.
     qDebug().noquote() << "-- result:" + loggedMessage(ClientContext::withoutSecretSettings(reply.text));
     return {};
 }
@@ -170,6 +171,7 @@ QString DefaultBusinessService::getClassConfigParamsInner(const QString &appId, 
         statusData(reply.text, QStringLiteral("getClassConfigParams"), QStringLiteral("--data; 6 "), result);
         lastError = reply.text;
     }
+    // The last error may be a refused reply that carries secret settings: their values are masked.
     if (result.isEmpty())
         qCritical().noquote() << "Failed to fetch current class configparams-" +
                                      loggedMessage(ClientContext::withoutSecretSettings(lastError));
@@ -206,8 +208,8 @@ bool DefaultBusinessService::updateToken(QString &token)
     const QString status = json.getString(QStringLiteral("status"));
     const QString fresh = json.getVariant(QStringLiteral("data")).toMap().value(QStringLiteral("token")).toString();
     if (status != QLatin1String("1")) {
-        // A refused reply may carry a token as well: its status is logged, not its text.
-        qDebug() << "-- ret failed: status" << status;
+        // A refused reply may carry a token as well: it is logged with the token masked.
+        qDebug().noquote() << "-- ret failed:" + loggedMessage(ClientContext::withoutSecretSettings(reply.text));
         return false;
     }
     if (fresh.isEmpty()) {

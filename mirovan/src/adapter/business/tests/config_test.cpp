@@ -253,6 +253,21 @@ TEST_F(Configuration, UpdateTokenStoresOnlyATokenItGot)
     EXPECT_FALSE(server.requests("/user/refreshtoken").last().hasHeader("Authorization"));
 }
 
+TEST_F(Configuration, ARefusedTokenRefreshLogsItsReplyWithTheTokenMasked)
+{
+    begin();
+    server.setReply("/user/refreshtoken",
+                    jsonBody(R"({"status":0,"message":"token expired","data":{"token":"tok-leak"}})"), 1);
+    LogCapture log;
+    QString kept = "tok-old";
+    EXPECT_FALSE(business->updateToken(kept));
+    EXPECT_EQ(kept, "tok-old");
+    EXPECT_EQ(log.messagesWith("-- ret failed:").size(), 1);
+    EXPECT_TRUE(log.contains("token expired"));
+    EXPECT_FALSE(log.contains("tok-leak"));
+    EXPECT_FALSE(log.contains("tok-old"));
+}
+
 TEST_F(Configuration, SignallingAddress)
 {
     begin();
