@@ -2,6 +2,7 @@
 
 #include "utils/json/Json.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -143,9 +144,12 @@ QString UISettings::loadHtml(const QString &name) const
 
 void UISettings::loadJsonFile(const QString &path, Table &table)
 {
+    // A broken table blanks every text it holds, so the failure is logged rather than silent.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "UISettings::loadJsonFile: cannot open" << path;
         return;
+    }
     // Decoding first turns stray bytes into replacement characters instead of failing the whole
     // table; a leading byte-order mark is dropped.
     QString text = QString::fromUtf8(file.readAll());
@@ -154,8 +158,15 @@ void UISettings::loadJsonFile(const QString &path, Table &table)
     const QByteArray json = text.toUtf8();
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    if (error.error != QJsonParseError::NoError) {
+        qWarning().noquote() << "UISettings::loadJsonFile:" << path << "is not JSON:" << error.errorString()
+                             << "at offset" << error.offset;
         return;
+    }
+    if (!document.isObject()) {
+        qWarning().noquote() << "UISettings::loadJsonFile:" << path << "holds no JSON object";
+        return;
+    }
     // In document order, so that the later of two members with one key wins.
     for (const auto &member : membersInOrder(json))
         table.insert(member.first, member.second.isString() ? member.second.toString() : QString());

@@ -262,6 +262,28 @@ TEST_F(UISettingsTest, BadFilesLeaveTheTableAsItWas)
     EXPECT_EQ(ui->getString("testKeepKey", "ch"), "fourth");
 }
 
+TEST_F(UISettingsTest, BadFilesAreLoggedWithTheirPath)
+{
+    struct Case { const char *name; QByteArray bytes; const char *reason; };
+    const Case cases[] = {
+        {"truncated.json", R"({"testLoggedKey": "x")", "is not JSON:"},
+        {"array.json", R"(["testLoggedKey"])", "holds no JSON object"},
+        {"missing.json", QByteArray(), "cannot open"},
+    };
+    for (const Case &c : cases) {
+        const QString path = c.bytes.isNull() ? dir.filePath(c.name) : write(c.name, c.bytes);
+        qortest::LogCapture log;
+        ui->loadStrings(path, "ch");
+        const QStringList lines = log.messagesWith("UISettings::loadJsonFile:");
+        ASSERT_EQ(lines.size(), 1) << c.name;
+        EXPECT_TRUE(lines.first().contains(path)) << lines.first().toStdString();
+        EXPECT_TRUE(lines.first().contains(c.reason)) << lines.first().toStdString();
+    }
+    qortest::LogCapture log;
+    ui->loadStrings(write("fine.json", R"({"testLoggedKey": "y"})"), "ch");
+    EXPECT_TRUE(log.messagesWith("UISettings::loadJsonFile:").isEmpty());
+}
+
 TEST_F(UISettingsTest, ByteOrderMarkIsIgnored)
 {
     ui->loadStrings(write("bom.json", QByteArray("\xEF\xBB\xBF") + R"({"testBomKey": "文字"})"), "ch");
