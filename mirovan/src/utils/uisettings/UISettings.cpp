@@ -137,8 +137,11 @@ int UISettings::getDimension(const QString &key, int defaultValue) const
 QString UISettings::loadHtml(const QString &name) const
 {
     QFile file(QStringLiteral(":/html/htmls/%1.html").arg(name));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        // Logged: the caller shows the empty page, which alone says nothing of why.
+        qWarning().noquote() << "UISettings::loadHtml: cannot open" << file.fileName();
         return QString();
+    }
     return QString::fromUtf8(file.readAll());
 }
 

@@ -299,6 +299,16 @@ TEST_F(UISettingsTest, LoadHtmlReadsBuiltInPages)
     EXPECT_TRUE(ui->loadHtml("nosuchpage").isEmpty());
 }
 
+TEST_F(UISettingsTest, MissingPageIsLoggedWithItsPath)
+{
+    qortest::LogCapture log;
+    EXPECT_TRUE(ui->loadHtml("nosuchpage").isEmpty());
+    EXPECT_EQ(log.messagesWith("UISettings::loadHtml: cannot open :/html/htmls/nosuchpage.html").size(), 1);
+    log.clear();
+    EXPECT_FALSE(ui->loadHtml("errorpage").isEmpty());
+    EXPECT_TRUE(log.messagesWith("UISettings::loadHtml:").isEmpty());
+}
+
 } // namespace
 
 namespace {
