@@ -1,9 +1,9 @@
 #pragma once
 // The business HTTP API as the rest of the client calls it: one virtual operation per server
 // call and one signal per asynchronous result. ClientContext owns the one instance, a
-// DefaultBusinessService. Every operation has a default that answers as a failed call without
-// touching the network (an asynchronous one emits its failure signal later, as a network error
-// would), so that a partial service (a test double) overrides only what it needs.
+// DefaultBusinessService, which overrides every operation. They are not pure: each default fails
+// without touching the network (a call whose only answer is a signal of this class emits its
+// failure later, as a network error would), so that test doubles override only what they use.
 #include "adapter/business/ResultStatus.h"
 
 #include <QByteArray>
