@@ -24,7 +24,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -71,7 +70,7 @@ QString settingOr(const char *key, const char *fallback)
 DefaultBusinessService::DefaultBusinessService(QObject *parent)
     : BusinessService(parent)
 {
-    std::srand(static_cast<unsigned>(QTime(0, 0).secsTo(QTime::currentTime())));
+    m_traceRandom.seed(static_cast<unsigned>(QTime(0, 0).secsTo(QTime::currentTime())));
     // The network manager comes with the first request: making it loads the bearer plugins,
     // which the client's start does not need.
 }
@@ -207,9 +206,10 @@ DefaultBusinessService::QueryItems DefaultBusinessService::withSign(QueryItems f
 
 QString DefaultBusinessService::generateTraceId() const
 {
-    QString digits = QString::number(std::rand() % 32768);
+    std::uniform_int_distribution<int> draw(0, 32767);
+    QString digits = QString::number(draw(m_traceRandom));
     while (digits.size() <= 15)
-        digits += QString::number(std::rand() % 32768);
+        digits += QString::number(draw(m_traceRandom));
     const QString traceId = QStringLiteral("win_%1_%2").arg(clientVersion(), digits.left(16));
     qDebug().noquote() << "API call: trace_id:" + traceId;
     return traceId;

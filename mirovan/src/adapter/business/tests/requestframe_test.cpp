@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 using namespace businesstest;
@@ -51,6 +52,17 @@ TEST_F(RequestFrame, TraceIdsAreVersionAndSixteenFreshDigits)
     }
     EXPECT_GT(seen.size(), 15);
     EXPECT_TRUE(log.contains("API call: trace_id:win_"));
+}
+
+// The reward animation seeds the C library's generator with the current second before its draw;
+// the trace ids that follow two such draws in one second must still differ.
+TEST_F(RequestFrame, TraceIdsStayFreshWhenTheCLibraryGeneratorIsSeededAgain)
+{
+    begin();
+    std::srand(7);
+    const QString first = business->generateTraceId();
+    std::srand(7);
+    EXPECT_NE(business->generateTraceId(), first) << first.toStdString();
 }
 
 // The signature rule written out independently of the client: the MD5 hex of (the MD5 hex of the
