@@ -24,6 +24,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <random>
 
 namespace {
 
@@ -53,6 +54,15 @@ const char *const kServerTimeBackupDefault = "https://www.microsoft.com/";
 // How often a blocking wait wakes to look at its clock while no event arrives.
 constexpr int kWaitTickMs = 20;
 
+// The generator of the trace ids, seeded by the first service with the seconds since local
+// midnight. Not the C library's: the reward animation reseeds that one with the current second,
+// and so would every further service (the class-mode ones) with its own, repeating the ids.
+std::mt19937 &traceRandom()
+{
+    static std::mt19937 generator(static_cast<unsigned>(QTime(0, 0).secsTo(QTime::currentTime())));
+    return generator;
+}
+
 QString configValue(const QString &key)
 {
     const ClientContext *context = ClientContext::instance();
@@ -70,7 +80,7 @@ QString settingOr(const char *key, const char *fallback)
 DefaultBusinessService::DefaultBusinessService(QObject *parent)
     : BusinessService(parent)
 {
-    m_traceRandom.seed(static_cast<unsigned>(QTime(0, 0).secsTo(QTime::currentTime())));
+    traceRandom(); // the first service seeds the trace ids' generator
     // The network manager comes with the first request: making it loads the bearer plugins,
     // which the client's start does not need.
 }
@@ -207,9 +217,9 @@ DefaultBusinessService::QueryItems DefaultBusinessService::withSign(QueryItems f
 QString DefaultBusinessService::generateTraceId() const
 {
     std::uniform_int_distribution<int> draw(0, 32767);
-    QString digits = QString::number(draw(m_traceRandom));
+    QString digits = QString::number(draw(traceRandom()));
     while (digits.size() <= 15)
-        digits += QString::number(draw(m_traceRandom));
+        digits += QString::number(draw(traceRandom()));
     const QString traceId = QStringLiteral("win_%1_%2").arg(clientVersion(), digits.left(16));
     qDebug().noquote() << "API call: trace_id:" + traceId;
     return traceId;

@@ -9,7 +9,6 @@
 #include <QMap>
 #include <QPair>
 #include <memory>
-#include <random>
 
 class QHttpMultiPart;
 class QNetworkAccessManager;
@@ -214,7 +213,4 @@ private:
     // The reward-all flag of each reward send in flight, so that overlapping sends report their own.
     QHash<QNetworkReply *, bool> m_rewardAllByReply;
     int m_timeoutUnitMs = 1000;
-    // Trace ids draw on a generator of their own: the reward animation reseeds the C library's
-    // generator with the current second, after which two rewards in one second gave equal ids.
-    mutable std::mt19937 m_traceRandom;
 };

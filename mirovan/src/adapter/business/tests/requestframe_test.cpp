@@ -54,15 +54,21 @@ TEST_F(RequestFrame, TraceIdsAreVersionAndSixteenFreshDigits)
     EXPECT_TRUE(log.contains("API call: trace_id:win_"));
 }
 
-// The reward animation seeds the C library's generator with the current second before its draw;
-// the trace ids that follow two such draws in one second must still differ.
-TEST_F(RequestFrame, TraceIdsStayFreshWhenTheCLibraryGeneratorIsSeededAgain)
+// The reward animation seeds the C library's generator with the current second before its draw,
+// and the class-mode services are made beside the client's own, mostly in the same second: the
+// trace ids must still differ.
+TEST_F(RequestFrame, TraceIdsStayFreshWhenTheGeneratorCouldBeSeededAgain)
 {
     begin();
     std::srand(7);
     const QString first = business->generateTraceId();
     std::srand(7);
     EXPECT_NE(business->generateTraceId(), first) << first.toStdString();
+
+    DefaultBusinessService one;
+    DefaultBusinessService another;
+    const QString ofOne = one.generateTraceId();
+    EXPECT_NE(another.generateTraceId(), ofOne) << ofOne.toStdString();
 }
 
 // The signature rule written out independently of the client: the MD5 hex of (the MD5 hex of the
