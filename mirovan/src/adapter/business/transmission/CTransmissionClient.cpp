@@ -1,5 +1,6 @@
 #include "adapter/business/transmission/CTransmissionClient.h"
 
+#include "logtext/LoggedMessage.h"
 #include "win32/process/Process.h"
 
 #include <QDataStream>
@@ -64,7 +65,8 @@ bool CTransmissionClient::ensureConnected()
 
 void CTransmissionClient::startTransmissionProgram()
 {
-    // One program at a time: while the last one runs, only the connection is tried again.
+    // One program at a time: a second copy started while the last one runs would outlive the
+    // client, which ends only the current one; so only the connection is tried again.
     if (m_process && m_process->state() != QProcess::NotRunning)
         return;
     if (m_process)
@@ -161,13 +163,11 @@ void CTransmissionClient::onMsgOfCreateTaskAck(const QByteArray &payload)
         qWarning() << "CTransmissionClient::onMsgOfCreateTaskAck: malformed answer of" << payload.size() << "bytes";
         return;
     }
-    if (result != 0) {
+    // A rejected task stays recorded: it is asked for again and registered anew on reconnection.
+    if (result != 0)
         emit sigTsmError(jobId, url, result);
-        // The program will not run a task it rejected: asking for its progress would go on forever.
-        m_tasks.remove(jobId);
-        return;
-    }
-    emit sigTsmTaskCreated(jobId, url, fileSize);
+    else
+        emit sigTsmTaskCreated(jobId, url, fileSize);
 }
 
 void CTransmissionClient::onMsgOfGetProgressAck(const QByteArray &payload)
@@ -183,7 +183,7 @@ void CTransmissionClient::onMsgOfGetProgressAck(const QByteArray &payload)
         qWarning() << "CTransmissionClient::onMsgOfGetProgressAck: malformed answer of" << payload.size() << "bytes";
         return;
     }
-    qDebug().noquote() << QStringLiteral("CTransmissionClient progress: %1, jobid=%2").arg(progress).arg(jobId);
+    qDebug().noquote() << QStringLiteral("CTransmissionClient progress: %1, jobid=%2").arg(progress).arg(loggedMessage(jobId));
     if (!m_tasks.contains(jobId))
         return;
     if (errorCode != 0) {

@@ -94,7 +94,7 @@ TEST_F(TransferClient, TasksAddedBeforeTheConnectionAreRegisteredInJobOrder)
     EXPECT_EQ(progress.last().at(2).toString(), "play://b");
 }
 
-TEST_F(TransferClient, FailedAndRejectedTasksAreDropped)
+TEST_F(TransferClient, AFailedTaskIsDroppedAndARejectedOneKeepsBeingPolled)
 {
     script(R"({"tasks":{"e":{"progress":[30],"error":7},"r":{"create":5},"ok":{"progress":[5]}}})");
     CTransmissionClient client;
@@ -111,14 +111,28 @@ TEST_F(TransferClient, FailedAndRejectedTasksAreDropped)
     EXPECT_EQ(seen.at(0), QList<QVariant>({"e", "http://file/e", 7u}));
     EXPECT_EQ(seen.at(1), QList<QVariant>({"r", "http://file/r", 5u}));
 
-    // Neither is asked for again, while the good task keeps being polled.
+    // The failed task is not asked for again; the rejected one is, like the good one.
     const int polledOk = queries("ok");
     const int polledR = queries("r");
     const int polledE = queries("e");
-    ASSERT_TRUE(qortest::waitUntil([&] { return queries("ok") >= polledOk + 3; }, 10000));
-    EXPECT_EQ(queries("r"), polledR);
+    ASSERT_TRUE(qortest::waitUntil([&] { return queries("ok") >= polledOk + 3 && queries("r") >= polledR + 3; }, 10000));
     EXPECT_EQ(queries("e"), polledE);
     EXPECT_EQ(errors.count(), 2);
+}
+
+TEST_F(TransferClient, AReceivedJobIdIsLoggedOnOneLine)
+{
+    script(R"({"tasks":{"a\nb":{"progress":[10]}}})");
+    LogCapture messages;
+    CTransmissionClient client;
+    client.setTimings(fast());
+    QSignalSpy progress(&client, &CTransmissionClient::sigTsmProgress);
+    client.addTask("a\nb", "http://file/a", "", "");
+    client.ensureConnected();
+    ASSERT_TRUE(qortest::waitUntil([&] { return progress.count() >= 1; }, 10000));
+    EXPECT_EQ(progress.first().at(0).toString(), "a\nb");
+    EXPECT_TRUE(messages.contains("CTransmissionClient progress: 10, jobid=a\\nb")) << messages.text().toStdString();
+    EXPECT_FALSE(messages.contains("jobid=a\n")) << messages.text().toStdString();
 }
 
 TEST_F(TransferClient, ALostProgramIsStartedAgainAndGetsTheOpenTasksAgain)
