@@ -94,30 +94,37 @@ TEST_F(TransferClient, TasksAddedBeforeTheConnectionAreRegisteredInJobOrder)
     EXPECT_EQ(progress.last().at(2).toString(), "play://b");
 }
 
-TEST_F(TransferClient, AFailedTaskIsDroppedAndARejectedOneKeepsBeingPolled)
+TEST_F(TransferClient, FailedTasksAreDroppedAndARejectedOneKeepsBeingPolled)
 {
-    script(R"({"tasks":{"e":{"progress":[30],"error":7},"r":{"create":5},"ok":{"progress":[5]}}})");
+    // "f" fails on reaching 100 percent: the error wins over the completion.
+    script(R"({"tasks":{"e":{"progress":[30],"error":7},"f":{"progress":[100],"error":9},"r":{"create":5},)"
+           R"("ok":{"progress":[5]}}})");
     CTransmissionClient client;
     client.setTimings(fast());
     QSignalSpy errors(&client, &CTransmissionClient::sigTsmError);
+    QSignalSpy progress(&client, &CTransmissionClient::sigTsmProgress);
     client.ensureConnected();
-    client.addTask("e", "http://file/e", "", "");
-    client.addTask("r", "http://file/r", "", "");
-    client.addTask("ok", "http://file/ok", "", "");
-    ASSERT_TRUE(qortest::waitUntil([&] { return errors.count() == 2; }, 10000));
-    // Rejected at creation; failed while running.
+    for (const QString job : {"e", "f", "r", "ok"})
+        client.addTask(job, "http://file/" + job, "", "");
+    ASSERT_TRUE(qortest::waitUntil([&] { return errors.count() == 3; }, 10000));
+    // Failed while running; rejected at creation.
     QList<QList<QVariant>> seen(errors.begin(), errors.end());
     std::sort(seen.begin(), seen.end(), [](const auto &x, const auto &y) { return x.at(0).toString() < y.at(0).toString(); });
     EXPECT_EQ(seen.at(0), QList<QVariant>({"e", "http://file/e", 7u}));
-    EXPECT_EQ(seen.at(1), QList<QVariant>({"r", "http://file/r", 5u}));
+    EXPECT_EQ(seen.at(1), QList<QVariant>({"f", "http://file/f", 9u}));
+    EXPECT_EQ(seen.at(2), QList<QVariant>({"r", "http://file/r", 5u}));
 
-    // The failed task is not asked for again; the rejected one is, like the good one.
+    // The failed tasks are not asked for again; the rejected one is, like the good one.
     const int polledOk = queries("ok");
     const int polledR = queries("r");
     const int polledE = queries("e");
+    const int polledF = queries("f");
     ASSERT_TRUE(qortest::waitUntil([&] { return queries("ok") >= polledOk + 3 && queries("r") >= polledR + 3; }, 10000));
     EXPECT_EQ(queries("e"), polledE);
-    EXPECT_EQ(errors.count(), 2);
+    EXPECT_EQ(queries("f"), polledF);
+    EXPECT_EQ(errors.count(), 3);
+    for (const QList<QVariant> &step : qAsConst(progress))
+        EXPECT_TRUE(step.at(0) == "ok" || step.at(0) == "r") << step.at(0).toString().toStdString();
 }
 
 TEST_F(TransferClient, AReceivedJobIdIsLoggedOnOneLine)
