@@ -145,11 +145,6 @@ int ClassEntry::getClassMode() const
     return getClassType();
 }
 
-int ClassEntry::statusFromServer(int serverStatus)
-{
-    return serverStatus >= 0 && serverStatus <= 3 ? serverStatus + 1 : 0;
-}
-
 QString ClassEntry::getDisplayTime() const
 {
     return m_startTime.toString(QStringLiteral("yyyy.M.d hh:mm")) + QLatin1Char('-') +

@@ -81,7 +81,11 @@ public:
     QString getClassUniqueId() const;
     int getClassType() const;
     int getClassMode() const;
-    static int statusFromServer(int serverStatus);
+    // Inline so the business replies' reader shares the table without linking the class record.
+    static int statusFromServer(int serverStatus)
+    {
+        return serverStatus >= 0 && serverStatus <= 3 ? serverStatus + 1 : 0;
+    }
     QString getDisplayTime() const;
     static QString getExperienceTitle(const QString &category);
 
