@@ -203,7 +203,7 @@ bool DefaultBusinessService::sendClassReward(const QString &roomId, const QStrin
 {
     qDebug().noquote() << "DefaultBusinessService::sendClassReward:roomId:" + roomId +
                               ",target_useridList:" + QStringList(targetIds).join(QLatin1Char(',')) +
-                              QStringLiteral(",rewardNumber:%1,rewardAll:%2").arg(count).arg(rewardAll);
+                              QStringLiteral(",rewardNumber:%1,rewardAll:%2").arg(count).arg(rewardAll ? "true" : "false");
     if (targetIds.isEmpty())
         return false;
 
@@ -298,7 +298,6 @@ bool DefaultBusinessService::getClassReward(const QString &roomId, const QString
     // Encoded: a room id, target or token with "/", "&" or "#" must not change the path or add items.
     const QString path = QStringLiteral("/kelvo/lesson/") + percentEncodeText(roomId) + "/award?" + queryText(items);
     QNetworkReply *reply = getAsync(createRequest(path, token));
-    // The answer for all users carries the class's count, which the reward limit follows.
     reply->setProperty("allTargets", targetId.isEmpty());
     connect(reply, &QNetworkReply::finished, this, &DefaultBusinessService::getClassRewardFinished);
     return true;
@@ -318,8 +317,12 @@ void DefaultBusinessService::getClassRewardFinished()
         return;
     }
     QJsonObject top;
-    if (!parsedObject(reply->readAll(), top))
+    const QByteArray body = reply->readAll();
+    if (!parsedObject(body, top)) {
+        // Logged, not dropped silently: a reply that is no JSON would otherwise leave no trace.
+        qCritical().noquote() << "getClassRewardFinished return value:parse error:" + loggedMessage(QString::fromUtf8(body));
         return;
+    }
     if (!top.contains(QStringLiteral("status")) || !top.contains(QStringLiteral("data"))) {
         qCritical() << "getClassRewardFinished return value:status or data is null";
         return;
@@ -331,8 +334,6 @@ void DefaultBusinessService::getClassRewardFinished()
         return;
     }
     const QJsonObject data = top.value(QStringLiteral("data")).toObject();
-    if (reply->property("allTargets").toBool() && data.contains(QStringLiteral("total")))
-        emit signal_getClassReward(data.value(QStringLiteral("total")).toVariant().toInt());
     if (!data.contains(QStringLiteral("count"))) {
         qCritical() << "getClassRewardFinished return value:count array is null";
         return;
@@ -351,6 +352,10 @@ void DefaultBusinessService::getClassRewardFinished()
         qCritical() << "getClassRewardFinished return value:count param type error";
         return;
     }
+    // The answer for all users carries the class's count, which the reward limit follows; a reply
+    // without a usable "count" is refused whole, so the limit keeps its previous count.
+    if (reply->property("allTargets").toBool() && data.contains(QStringLiteral("total")))
+        emit signal_getClassReward(total);
     for (const QJsonObject &entry : qAsConst(entries)) {
         if (entry.isEmpty() || !entry.contains(QStringLiteral("id")))
             continue;

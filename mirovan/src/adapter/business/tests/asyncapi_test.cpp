@@ -319,7 +319,8 @@ TEST_F(AsyncApi, RewardReadsOfAnInstitutionsClassNameItsLessonAndTheAskedUser)
     }
 }
 
-// A count that is no number counts as none; a reply that is JSON but no object lacks its status.
+// A count that is no number counts as none; a reply that is JSON but no object lacks its status,
+// and one that is no JSON is logged as such.
 TEST_F(AsyncApi, RewardCountsAreReadAsNumbersOnly)
 {
     begin();
@@ -331,10 +332,16 @@ TEST_F(AsyncApi, RewardCountsAreReadAsNumbersOnly)
     EXPECT_EQ(counts.at(0).at(2).toInt(), 0) << "a count written as a text";
     EXPECT_EQ(counts.at(1).at(2).toInt(), 4);
 
-    qortest::LogCapture log;
-    server.setReply("/kelvo/lesson/c1/award", body("[1,2]"), 1);
-    business->getClassReward("c1", token(), "a");
-    EXPECT_TRUE(qortest::waitUntil([&] { return log.contains("getClassRewardFinished return value:status or data is null"); }));
+    const QPair<const char *, const char *> rejected[] = {
+        {"[1,2]", "getClassRewardFinished return value:status or data is null"},
+        {"<html>", "getClassRewardFinished return value:parse error:<html>"},
+    };
+    for (const auto &reply : rejected) {
+        qortest::LogCapture log;
+        server.setReply("/kelvo/lesson/c1/award", body(reply.first), 1);
+        business->getClassReward("c1", token(), "a");
+        EXPECT_TRUE(qortest::waitUntil([&] { return log.contains(reply.second); })) << reply.first;
+    }
 }
 
 TEST_F(AsyncApi, TheClassTotalComesOnlyWithTheAnswerForAllUsers)
@@ -351,6 +358,20 @@ TEST_F(AsyncApi, TheClassTotalComesOnlyWithTheAnswerForAllUsers)
     ASSERT_TRUE(waitFor(totals));
     ASSERT_EQ(totals.count(), 1) << "a single user's answer carries no class total";
     EXPECT_EQ(totals.first().first().toInt(), 4);
+
+    // An answer for all users that is refused for its "count" leaves the class total as it was.
+    const QPair<const char *, const char *> refused[] = {
+        {R"({"status":"1","data":{"total":1000}})", "getClassRewardFinished return value:count array is null"},
+        {R"({"status":"1","data":{"total":1000,"count":"x"}})", "getClassRewardFinished return value:count param type error"},
+    };
+    for (const auto &reply : refused) {
+        totals.clear();
+        qortest::LogCapture log;
+        server.setReply("/kelvo/lesson/c1/award", body(reply.first), 1);
+        business->getClassReward("c1", token(), QString());
+        ASSERT_TRUE(qortest::waitUntil([&] { return log.contains(reply.second); })) << reply.first;
+        EXPECT_EQ(totals.count(), 0) << reply.first;
+    }
 }
 
 // Every request ends in one list, empty on any failure; a transport failure is also named first.
