@@ -201,8 +201,8 @@ void DefaultBusinessService::onSetRemoteRawDataFinished()
 bool DefaultBusinessService::sendClassReward(const QString &roomId, const QString &token,
                                              const QList<QString> &targetIds, int count, bool rewardAll)
 {
-    qDebug().noquote() << "DefaultBusinessService::sendClassReward:roomId:" + roomId +
-                              ",target_useridList:" + QStringList(targetIds).join(QLatin1Char(',')) +
+    qDebug().noquote() << "DefaultBusinessService::sendClassReward:roomId:" + loggedMessage(roomId) +
+                              ",target_useridList:" + loggedMessage(QStringList(targetIds)) +
                               QStringLiteral(",rewardNumber:%1,rewardAll:%2").arg(count).arg(rewardAll ? "true" : "false");
     if (targetIds.isEmpty())
         return false;
@@ -284,7 +284,8 @@ void DefaultBusinessService::sendClassRewardFinished()
 
 bool DefaultBusinessService::getClassReward(const QString &roomId, const QString &token, const QString &targetId)
 {
-    qDebug().noquote() << "DefaultBusinessService::getClassReward:roomId=" + roomId + ",target:" + targetId;
+    qDebug().noquote() << "DefaultBusinessService::getClassReward:roomId=" + loggedMessage(roomId) +
+                              ",target:" + loggedMessage(targetId);
     QueryItems items = {{"target_id", targetId.isEmpty() ? QStringLiteral("all") : targetId},
                         {"trace_id", generateTraceId()}};
     const ClassEntry *entry = currentClass();

@@ -374,6 +374,33 @@ TEST_F(AsyncApi, TheClassTotalComesOnlyWithTheAnswerForAllUsers)
     }
 }
 
+// Room and user ids come from outside: a line break in one stays escaped within its log line.
+TEST_F(AsyncApi, RewardLogLinesKeepTheirIdsOnOneLine)
+{
+    begin();
+    QSignalSpy sent(business, &BusinessService::signal_sendClassRewardSuccessed);
+    QSignalSpy counts(business, &BusinessService::signal_classRewardCountChanged);
+    qortest::LogCapture log;
+    business->sendClassReward("c\n1", token(), {"s1", "s\n2"}, 1, true);
+    ASSERT_TRUE(waitFor(sent));
+    business->getClassReward("c\n1", token(), "s\n2");
+    ASSERT_TRUE(waitFor(counts));
+    const struct
+    {
+        const char *prefix;
+        const char *expected;
+    } lines[] = {
+        {"DefaultBusinessService::sendClassReward:roomId:",
+         "DefaultBusinessService::sendClassReward:roomId:c\\n1,target_useridList:(s1, s\\n2),rewardNumber:1,rewardAll:true"},
+        {"DefaultBusinessService::getClassReward:roomId=", "DefaultBusinessService::getClassReward:roomId=c\\n1,target:s\\n2"},
+    };
+    for (const auto &line : lines) {
+        const QStringList found = log.messagesWith(line.prefix);
+        ASSERT_EQ(found.size(), 1) << line.prefix;
+        EXPECT_EQ(found.first(), line.expected);
+    }
+}
+
 // Every request ends in one list, empty on any failure; a transport failure is also named first.
 TEST_F(AsyncApi, LessonCoursewareAlwaysEndsInAList)
 {
