@@ -249,6 +249,15 @@ TEST_F(AsyncApi, RewardSendsReportTheirOwnResultsOnce)
     EXPECT_TRUE(sent.first().at(0).value<QList<QString>>().isEmpty());
     EXPECT_EQ(sent.first().at(1).toInt(), 0);
     EXPECT_TRUE(sent.first().at(2).toBool());
+
+    // A user id the server writes as a number is named by its decimal digits.
+    sent.clear();
+    server.setReply("/kelvo/lesson/c2_100/new/award",
+                    body(R"({"status":1,"data":{"data":[{"targetid":1000000,"currentcnt":2},{"targetid":"s2","currentcnt":4}]}})"), 1);
+    business->sendClassReward("c2_100", token(), {"1000000", "s2"}, 1, false);
+    ASSERT_TRUE(waitFor(sent));
+    EXPECT_EQ(sent.first().at(0).value<QList<QString>>(), QList<QString>({"1000000", "s2"}));
+    EXPECT_EQ(sent.first().at(1).toInt(), 4);
 }
 
 TEST_F(AsyncApi, RewardsWithoutInstitutionAndTheirCounts)
