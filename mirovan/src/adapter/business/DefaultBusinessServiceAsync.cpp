@@ -403,7 +403,7 @@ void DefaultBusinessService::onGetLessonCoursewareFinished()
         } else {
             qCritical().noquote() << QStringLiteral("getLessonCourseware-failed:%1").arg(loggedMessage(percentEncodeText(body)));
         }
-        qDebug().noquote() << "-- result" + loggedMessage(body);
+        qDebug().noquote() << "-- result" << loggedMessage(body);
     }
     // Every request ends in this signal, empty on failure: the downloader finishes its run on it.
     emit signal_getLessonCoursewareSuccess(urls);
@@ -515,7 +515,7 @@ bool DefaultBusinessService::sendTeacherSetting(QString key, QString value)
     auto body = createFormBody();
     addFormPart(body.get(), QStringLiteral("config_key"), key);
     addFormPart(body.get(), QStringLiteral("config_value"), value);
-    qDebug().noquote() << "sendTeacherSetting id" + teacherId;
+    qDebug().noquote() << "sendTeacherSetting id" << loggedMessage(teacherId);
     addFormPart(body.get(), QStringLiteral("teacher_id"), teacherId);
     addFormPart(body.get(), QStringLiteral("institution_id"), QString::number(entry ? entry->getInstitutionId() : 0));
     QNetworkReply *reply = postFormAsync(createRequest(QStringLiteral("/client/set/teacher/config"), QString()),

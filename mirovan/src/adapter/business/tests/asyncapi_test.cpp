@@ -416,6 +416,13 @@ TEST_F(AsyncApi, LessonCoursewareAlwaysEndsInAList)
     begin();
     QSignalSpy ok(business, &BusinessService::signal_getLessonCoursewareSuccess);
     QSignalSpy failed(business, &BusinessService::signal_getLessonCoursewareFailed);
+    qortest::LogCapture log;
+    const QByteArray refused = R"({"status":0,"msg":"no"})";
+    server.setReply("/file/get/clilistlessondoc", body(refused), 1);
+    business->getLessonCourseware("c1", token());
+    ASSERT_TRUE(waitFor(ok));
+    qortest::expectOneLineEach(log, {"-- result"}, QString::fromUtf8(refused));
+    ok.clear();
     business->getLessonCourseware("c1", token());
     ASSERT_TRUE(waitFor(ok));
     EXPECT_EQ(ok.first().first().toStringList(),
@@ -515,7 +522,11 @@ TEST_F(AsyncApi, TeacherSettingsNameTheirOwnSetting)
     QSignalSpy stored(business, &BusinessService::signal_sendTeacherSetting);
     QSignalSpy read(business, &BusinessService::signal_getTeacherSetting);
     server.setFault("/client/set/teacher/config", Fault::Delay, 1, 300);
-    EXPECT_TRUE(business->sendTeacherSetting("mirror", "true"));
+    {
+        qortest::LogCapture log;
+        EXPECT_TRUE(business->sendTeacherSetting("mirror", "true"));
+        qortest::expectOneLineEach(log, {"sendTeacherSetting id"}, "t1");
+    }
     EXPECT_TRUE(business->sendTeacherSetting("autoreward", "false"));
     ASSERT_TRUE(waitFor(stored, 2));
     EXPECT_EQ(stored.at(0), QList<QVariant>({true, "autoreward", "false"}));

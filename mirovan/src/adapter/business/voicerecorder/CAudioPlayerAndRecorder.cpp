@@ -173,9 +173,12 @@ void CAudioPlayerAndRecorder::startUpload(WebAdapter *adapter, const QString &, 
     stopPlay();
     qDebug().noquote() << "CAudioPlayerAndRecorder::startUpload uid" << m_userId << "class id" << m_classId;
     m_adapter = adapter;
-    // The old uploader may be the one whose signal led here: it goes once that has returned.
-    if (m_uploader)
+    // The old uploader may be the one whose signal led here: it goes once that has returned, and
+    // is cut off first so that its late reply cannot be read as the new upload's.
+    if (m_uploader) {
+        m_uploader->disconnect(this);
         m_uploader.release()->deleteLater();
+    }
     m_uploader = std::make_unique<BasicFileUploader>();
     connect(m_uploader.get(), &BasicFileUploader::openFileFailed, this, &CAudioPlayerAndRecorder::slot_openFileFailed);
 
