@@ -154,6 +154,9 @@ QString ChannelConfig::getNativeConfigStr(const QString &address)
 
 QString ChannelConfig::withoutSecrets(const QString &configText)
 {
+    // An empty configuration is logged as the empty text it is, not as an empty object.
+    if (configText.isEmpty())
+        return configText;
     QJsonObject config = QJsonDocument::fromJson(configText.toUtf8()).object();
     QJsonObject user = config.value(QStringLiteral("user")).toObject();
     user.remove(QStringLiteral("token"));

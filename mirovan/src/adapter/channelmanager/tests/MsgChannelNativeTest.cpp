@@ -101,6 +101,19 @@ TEST_F(MsgChannelNativeTest, EnterRoomUsesTheSecureAddressOnceItWorkedAndLogsNoS
     EXPECT_TRUE(log.contains("channellog::connect with https address:https://127.0.0.1:9/"));
 }
 
+// Without a server address the configuration is empty; it still goes to the library, which
+// refuses it, and the log shows it empty.
+TEST_F(MsgChannelNativeTest, AnEmptyConfigurationIsPassedOnAndLoggedEmpty)
+{
+    context()->setConfigValue("imserverUrl", "");
+    context()->setConfigValue("imserverUrlbackup", "");
+    LogCapture log;
+    carrier->enterRoom();
+    EXPECT_EQ(fake->callsStartingWith("enterRoom"), QStringList{"enterRoom "});
+    EXPECT_EQ(log.messagesWith("MsgChannelNative::enterRoom:").join("\n").toStdString(),
+              "channellog::MsgChannelNative::enterRoom:");
+}
+
 // Only a login over the secure address makes the user's next entry start there.
 TEST_F(MsgChannelNativeTest, ALoginOverTheSecureAddressIsRememberedForTheUser)
 {
