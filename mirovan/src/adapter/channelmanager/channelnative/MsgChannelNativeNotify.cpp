@@ -65,6 +65,7 @@ void MsgChannelNofify::onReciveLowQualityMsgFrom(const char *mtype, const char *
     const QString type = fromUtf8Text(mtype);
     const QString text = fromUtf8Text(message);
     const QString sender = fromUtf8Text(userid);
+    // The sender is logged too, so a ping answer can be traced to the member it counted for.
     qInfo().noquote() << "channellog::MsgChannelNofify::onReciveLowQualityMsg:type:" + loggedMessage(type) + ",messageStr:" + loggedMessage(text) +
                              ",from:" + loggedMessage(sender);
     if (mChannel)

@@ -198,8 +198,14 @@ TEST_F(MsgChannelNativeTest, FinalFailureCodesGiveUpAtOnce)
     failLogin(2);
     ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }));
     EXPECT_EQ(failed.at(0).at(0).toString(), "server-connect-failed-2");
-    QTest::qWait(MsgChannelNative::kReconnectDelayMs + 500); // checks absence: past the reconnect's delay
-    EXPECT_TRUE(fake->callsStartingWith("reconnect").isEmpty());
+    // A retried failure's reconnection to another address, due after any the final one could
+    // have scheduled, marks the wait.
+    context()->setConfigValue("imserverUrl", "http://127.0.0.3:9/");
+    failLogin(3);
+    ASSERT_TRUE(waitUntil([&] { return fake->callsStartingWith("reconnect").contains("reconnect https://127.0.0.3:9/"); },
+                          MsgChannelNative::kReconnectDelayMs + 10000));
+    EXPECT_EQ(fake->callsStartingWith("reconnect"), QStringList{"reconnect https://127.0.0.3:9/"});
+    EXPECT_EQ(failed.count(), 1);
 }
 
 TEST_F(MsgChannelNativeTest, FailedFirstLoginTriesSecureAddressThenOtherLinesThenGivesUp)
