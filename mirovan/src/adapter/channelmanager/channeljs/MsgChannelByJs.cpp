@@ -38,6 +38,15 @@ QString setting(const QString &key)
     return ClientContext::instance()->getConfigValue(key);
 }
 
+// The counts of a self-health report; a text that is no JSON object counts nothing and is logged.
+QJsonObject healthCounts(const QString &type, const QString &data)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(data.toUtf8());
+    if (!document.isObject())
+        qWarning().noquote() << "channellog:self health report " + type + " is no JSON object:" + loggedMessage(data);
+    return document.object();
+}
+
 } // namespace
 
 MsgChannelByJs::MsgChannelByJs(QObject *parent) : MsgChannelBase(parent), mLoader(std::make_shared<ControlPageLoader>())
@@ -543,11 +552,11 @@ void MsgChannelByJs::onPong(QString time)
 void MsgChannelByJs::onSelfHealthReport(QString type, QString data)
 {
     if (type == QLatin1String("resendcount")) {
-        const QJsonObject counts = QJsonDocument::fromJson(data.toUtf8()).object();
+        const QJsonObject counts = healthCounts(type, data);
         mUnconfirmedCount = counts.value(QStringLiteral("unconfirmcount")).toInt();
         mResendCount = counts.value(QStringLiteral("count")).toInt();
     } else if (type == QLatin1String("servercachedcount")) {
-        const QJsonObject counts = QJsonDocument::fromJson(data.toUtf8()).object();
+        const QJsonObject counts = healthCounts(type, data);
         reportChannelResend(mResendCount, mUnconfirmedCount, counts.value(QStringLiteral("count")).toInt());
         mResendCount = 0;
         mUnconfirmedCount = 0;

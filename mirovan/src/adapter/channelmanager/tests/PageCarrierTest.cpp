@@ -1114,6 +1114,45 @@ class PageCarrierRoomFlagTest : public ChannelFixture
 {
 };
 
+// The page's self-health reports alone; no signalling peer is needed.
+class PageCarrierHealthReportTest : public ChannelFixture
+{
+};
+
+// A self-health report whose data is no JSON object is logged and counts nothing, and the
+// counts go on from there.
+TEST_F(PageCarrierHealthReportTest, AnUnreadableReportIsLoggedAndCountsNothing)
+{
+    joinClass();
+    ReportBeacons beacons;
+    MsgChannelByJs carrier(nullptr);
+    qortest::LogCapture log;
+    const struct
+    {
+        const char *type;
+        const char *data;
+        bool logged;
+    } reports[] = {
+        {"resendcount", R"({"count":3,"unconfirmcount":2})", false},
+        {"servercachedcount", "{broken", true},
+        {"resendcount", "[1,2]", true},
+        {"servercachedcount", R"({"count":4})", false},
+    };
+    for (const auto &r : reports) {
+        carrier.onSelfHealthReport(r.type, r.data);
+        EXPECT_EQ(log.contains(QStringLiteral("channellog:self health report %1 is no JSON object:%2").arg(r.type, r.data)),
+                  r.logged)
+            << r.type << " " << r.data;
+    }
+    ASSERT_TRUE(waitUntil([&] { return beacons.with("opt", "channel_resend").size() == 2; }, 10000));
+    const QList<qortest::Beacon> resends = beacons.with("opt", "channel_resend");
+    const auto counts = [](const qortest::Beacon &b) {
+        return QStringList{b.value("count"), b.value("uccount"), b.value("cachecount")};
+    };
+    EXPECT_EQ(counts(resends.at(0)), QStringList({"3", "2", "0"}));
+    EXPECT_EQ(counts(resends.at(1)), QStringList({"0", "0", "4"}));
+}
+
 // A "force_exit" push takes the carrier out of the room before anyone hears of it, so that what
 // the push's receivers send at once (a reward, a member request) is refused; other pushes leave
 // the room as it is.
