@@ -146,7 +146,6 @@ void MsgChannelManager::enterRoom()
     mIsLogin = false;
     mLoginStartTime = QDateTime::currentDateTime();
     stopReportTimer();
-    mKeyMessageResends.clear();
 
     mCurChannel->enterRoom();
     reportChannelJoin(1);
@@ -180,11 +179,6 @@ void MsgChannelManager::sendStreamMsg(const QString &message, const QString &tar
     }
     if (noServerCache)
         return;
-    if (mIsLogout) {
-        // Out of any room: a message of the last class must not reach the next one.
-        qWarning().noquote() << "channellog::sendStreamMsg:out of room, message dropped";
-        return;
-    }
     mMsgCache->cacheMessage({QStringLiteral("stream"), message, targetUserId, QStringLiteral("0")});
 }
 
@@ -232,8 +226,6 @@ void MsgChannelManager::sendClassNotice(const QString &cmdtype, const QString &t
         return;
     if (mIsLogin)
         sendByChannel(QStringLiteral("class"), text, QString(), QStringLiteral("1"), false);
-    else if (mIsLogout) // like a classroom message: a notice of the last class must not reach the next one
-        qWarning().noquote() << "channellog::class notice out of room, dropped:" << cmdtype;
     else
         mMsgCache->cacheMessage({QStringLiteral("class"), text, QString(), QStringLiteral("1")});
     const QString now = QString::number(QDateTime::currentMSecsSinceEpoch());
@@ -547,12 +539,6 @@ void MsgChannelManager::slot_onCheckKeyMessageSend(QString msgName, QString sent
 
 void MsgChannelManager::resendKeyMessage(const QString &msgName)
 {
-    int &count = mKeyMessageResends[msgName];
-    if (count >= kMaxKeyMessageResends) {
-        qWarning().noquote() << "channellog::key message resend limit reached:" + msgName;
-        return;
-    }
-    ++count;
     ClientContext *context = ClientContext::instance();
     const ClassEntry *entry = context->getCurrentClass();
     const QString userId = context->getCurrentUser()->getId();

@@ -9,7 +9,6 @@
 #include "utils/SafeSingleton.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -25,10 +24,6 @@ class MsgChannelManager : public QObject, public SafeSingleton<MsgChannelManager
 {
     Q_OBJECT
 public:
-    // Resends of one key notice per room that the service reports as missing: bounded, since a
-    // carrier that reports every resend missing at once (offline) would otherwise resend unpaced.
-    static constexpr int kMaxKeyMessageResends = 3;
-
     MsgChannelByJs *getJsChannel() const { return mJsChannel; }
     ChannelSignals *getChannelSignals() const { return mChannelSignals; }
     OnlineListCommunicator *getOnlineListCommunicator() const { return mOnlineListCommunicator; }
@@ -90,18 +85,17 @@ private:
     // Runs the work on the next turn of the event loop, dropped when the manager is gone.
     void defer(std::function<void()> work);
     void stopReportTimer();
-    // Sends a notice while logged in, caches it while in the room, drops it out of any room.
+    // Sends a notice while logged in and caches it until the next login otherwise.
     void sendClassNotice(const QString &cmdtype, const QString &text);
     qint64 elapsedSinceLoginStart() const;
     void onClassStarted(const QString &roomId, const QString &appid, const QString &userId);
     void onClassEnd(const QString &roomId, const QString &appid, const QString &userId);
     // The class, app and sender checks shared by both notices.
     bool classNoticeApplies(const QString &roomId, const QString &appid, const QString &userId) const;
-    // Resends a key notice the service reports as missing, a bounded number of times per room.
+    // Resends a key notice the service reports as missing from the room's history.
     void resendKeyMessage(const QString &msgName);
 
     QString mLastAward;
-    QHash<QString, int> mKeyMessageResends; // per key notice, since enterRoom
     int mTimerId = 0;
     QDateTime mLoginStartTime;
     bool mIsLogout = true;

@@ -182,7 +182,7 @@ TEST_F(MsgChannelManagerTest, LoginFailureSwitchesTheServerLineOnlyBeforeAnySucc
     table->changeLineManually("imserverUrl", false);
 }
 
-TEST_F(MsgChannelManagerTest, LeavingDropsTheCacheAndNothingCrossesIntoTheNextClass)
+TEST_F(MsgChannelManagerTest, LeavingDropsTheCacheAndWhatIsSentBeforeEnteringWaitsForTheLogin)
 {
     joinClass();
     enter();
@@ -190,12 +190,22 @@ TEST_F(MsgChannelManagerTest, LeavingDropsTheCacheAndNothingCrossesIntoTheNextCl
     manager()->leaveRoom();
     manager()->leaveRoom(); // the second does nothing
     EXPECT_EQ(fake()->callsStartingWith("leaveRoom").size(), 1);
-    manager()->sendStreamMsg("{\"api\":\"between\"}");
-    manager()->makeClassEndMsg("app1", "c1_7", "u1");
     EXPECT_EQ(manager()->cachedMessageCount(), 0);
+
+    // The classroom session joins before the board enters the room: its "join" must not be lost.
+    manager()->sendStreamMsg("{\"api\":\"join\"}");
+    manager()->sendStreamMsg("{\"api\":\"lost\"}", QString(), true);
+    manager()->makeClassEndMsg("app1", "c1_7", "u1");
+    EXPECT_EQ(manager()->cachedMessageCount(), 2);
+    EXPECT_TRUE(sends().isEmpty());
     enter();
+    EXPECT_EQ(manager()->cachedMessageCount(), 2); // entering keeps them
     login();
-    EXPECT_TRUE(sends().isEmpty()) << sends().join("\n").toStdString();
+    const QStringList out = sends();
+    ASSERT_EQ(out.size(), 2) << out.join("\n").toStdString();
+    EXPECT_EQ(out[0], "send stream|{\"api\":\"join\"}||0|0");
+    EXPECT_TRUE(out[1].startsWith("send class|{")) << out[1].toStdString();
+    EXPECT_TRUE(out[1].endsWith("||1|0")) << out[1].toStdString();
 }
 
 TEST_F(MsgChannelManagerTest, ClassNoticesCountOnlyFromTheTeacherOfThisClassAndApp)
@@ -292,23 +302,26 @@ TEST_F(MsgChannelManagerTest, OtherMessagesLeaveAsStreamComming)
     EXPECT_EQ(comming.at(0).at(1).toString(), "t1");
 }
 
-TEST_F(MsgChannelManagerTest, KeyNoticeResendIsBounded)
+// The library reports the key notices once per history check, after every login: each report of
+// a missing notice resends it, however often the connection came back.
+TEST_F(MsgChannelManagerTest, KeyNoticeIsResentAtEveryReportOfItMissing)
 {
     joinClass("teacher", "t1", 2);
     enter();
     login();
-    for (int i = 0; i < MsgChannelManager::kMaxKeyMessageResends + 3; ++i) {
+    constexpr int kReports = 6;
+    for (int i = 0; i < kReports; ++i) {
         fake()->fromNetworkThread(
             [](MsgChannelNotify *n, OnlineMembersNotify *) { n->onKeyMessageSent("startClass", "false"); });
     }
+    fake()->fromNetworkThread([](MsgChannelNotify *n, OnlineMembersNotify *) { n->onKeyMessageSent("startClass", "true"); });
     fake()->fromNetworkThread([](MsgChannelNotify *n, OnlineMembersNotify *) { n->onKeyMessageSent("endClass", "false"); });
-    EXPECT_TRUE(waitUntil([&] { return sends().size() >= MsgChannelManager::kMaxKeyMessageResends; }));
+    EXPECT_TRUE(waitUntil([&] { return sends().size() >= kReports; }));
     ASSERT_NO_FATAL_FAILURE(drainDeferred());
     const QStringList out = sends();
-    EXPECT_EQ(out.size(), MsgChannelManager::kMaxKeyMessageResends); // "endClass" needs status 3
+    EXPECT_EQ(out.size(), kReports); // a sent one is not resent, and "endClass" needs status 3
     for (const QString &line : out)
-        EXPECT_TRUE(line.contains("\\\"cmdtype\\\":\\\"start\\\"") || line.contains("\"cmdtype\":\"start\""))
-            << line.toStdString();
+        EXPECT_TRUE(line.contains("\"cmdtype\":\"start\"")) << line.toStdString();
 }
 
 TEST_F(MsgChannelManagerTest, AwardRepeatsAreDroppedAndPushesLeaveTheRoom)
