@@ -11,7 +11,8 @@ public:
     using QObject::QObject;
 
 signals:
-    // senderId: the sender the signalling service names, empty when it names none.
+    // senderId: the sender the signalling service names, empty when it names none; it travels
+    // with the text because any member can write any body, so receivers judge the sender by it.
     void streamComming(QString message, QString senderId);
     void streamLogInSuccess();
     void streamDisconnect();
