@@ -82,9 +82,10 @@ void DefaultBusinessService::changeStreamService(const QString &appId, const QSt
                                                  const QString &lessonId, const QString &lessonType,
                                                  const QString &serviceName, bool force, const QString &token)
 {
-    qDebug().noquote() << "DefaultBusinessService::changeStreamService: appId=" + appId + ", userId=" + userId +
-                              ", lessonId=" + lessonId + ", lessonType=" + lessonType +
-                              ", serviceName=" + serviceName + ", force=" + (force ? "true" : "false");
+    qDebug().noquote() << "DefaultBusinessService::changeStreamService: appId=" + loggedMessage(appId) +
+                              ", userId=" + loggedMessage(userId) + ", lessonId=" + loggedMessage(lessonId) +
+                              ", lessonType=" + loggedMessage(lessonType) +
+                              ", serviceName=" + loggedMessage(serviceName) + ", force=" + (force ? "true" : "false");
     const QString version = clientVersion();
     const QNetworkRequest request = createRequest(QStringLiteral("/service/changeStreamService"), token);
     auto body = createFormBody();
@@ -372,7 +373,7 @@ void DefaultBusinessService::getClassRewardFinished()
 
 void DefaultBusinessService::getLessonCourseware(const QString &lessonId, const QString &token)
 {
-    qDebug().noquote() << "DefaultBusinessService::getLessonCourseware: lessonId=" + lessonId;
+    qDebug().noquote() << "DefaultBusinessService::getLessonCourseware: lessonId=" + loggedMessage(lessonId);
     const QNetworkRequest request = createRequest(QStringLiteral("/file/get/clilistlessondoc"), token);
     auto body = createFormBody();
     addFormPart(body.get(), QStringLiteral("lid"), lessonId);

@@ -1,5 +1,6 @@
 #include "utils/stylesheetreader/StyleSheetReader.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QMutex>
 
@@ -34,8 +35,10 @@ StyleSheetReader *StyleSheetReader::instance()
 QString StyleSheetReader::readFile(const QString &path) const
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qWarning().noquote() << "StyleSheetReader::readFile: cannot open" << path;
         return QString();
+    }
     return QString::fromUtf8(file.readAll());
 }
 

@@ -10,7 +10,7 @@ public:
     static StyleSheetReader *instance();
 
     // The file (a Qt resource path such as ":/qss/scripts/setupdlg.qss") decoded as UTF-8;
-    // empty when it cannot be opened.
+    // empty, with a logged warning, when it cannot be opened.
     QString readFile(const QString &path) const;
 
 private:

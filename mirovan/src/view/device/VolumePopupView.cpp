@@ -7,6 +7,8 @@ VolumePopupView::VolumePopupView(QWidget *parent) : QDialog(parent)
 {
 }
 
+// Only the edition's popup (RyVolumePopupView) is ever made and it gives its own form and
+// placement; the plain base has no form of its own, so its "volumePopupFrame" background goes unused.
 void VolumePopupView::initUi()
 {
 }

@@ -597,3 +597,28 @@ TEST_F(AsyncApi, AFailedRewardIsReportedOnceToAListenerThatWaitsInItsOwnLoop)
         EXPECT_EQ(goneWhileWaiting, 0) << variant.name;
     }
 }
+
+// Ids handed in from outside are logged escaped: a line break in one cannot forge a log line.
+TEST_F(AsyncApi, OutsideIdsStayOnTheirLogLine)
+{
+    begin();
+    const QString forged = QStringLiteral("c1\nFORGED line\r");
+    const struct {
+        const char *label;
+        std::function<void()> call;
+    } cases[] = {
+        {"DefaultBusinessService::getLessonCourseware: lessonId=",
+         [&] { business->getLessonCourseware(forged, token()); }},
+        {"DefaultBusinessService::changeStreamService: appId=",
+         [&] { business->changeStreamService(forged, forged, forged, forged, forged, true, token()); }},
+    };
+    for (const auto &c : cases) {
+        qortest::LogCapture log;
+        c.call();
+        const QStringList lines = log.messagesWith(QString::fromLatin1(c.label));
+        ASSERT_EQ(lines.size(), 1) << c.label;
+        EXPECT_FALSE(std::any_of(lines.first().begin(), lines.first().end(),
+                                 [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7f; }))
+            << lines.first().toStdString();
+    }
+}

@@ -171,7 +171,8 @@ QString CAudioPlayerAndRecorder::getRecordBase64() const
 void CAudioPlayerAndRecorder::startUpload(WebAdapter *adapter, const QString &, const QString &)
 {
     stopPlay();
-    qDebug().noquote() << "CAudioPlayerAndRecorder::startUpload uid" << m_userId << "class id" << m_classId;
+    qDebug().noquote() << "CAudioPlayerAndRecorder::startUpload uid" << loggedMessage(m_userId) << "class id"
+                       << loggedMessage(m_classId);
     m_adapter = adapter;
     // The old uploader may be the one whose signal led here: it goes once that has returned, and
     // is cut off first so that its late reply cannot be read as the new upload's.

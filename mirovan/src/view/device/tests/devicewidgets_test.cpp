@@ -4,6 +4,8 @@
 
 #include "utils/stylesheetreader/StyleSheetReader.h"
 
+#include "tests/LogCapture.h"
+
 #include <QApplication>
 #include <QPointer>
 #include <QSignalSpy>
@@ -51,6 +53,9 @@ TEST(StyleSheetReaderTest, ReadsFilesAndGivesNothingForAMissingOne)
     file.close();
     EXPECT_EQ(StyleSheetReader::instance()->readFile(path), "QLabel{color:#fff;} /* é */");
     EXPECT_EQ(QssLoader::instance()->readQss(path), "QLabel{color:#fff;} /* é */");
+    LogCapture log;
     EXPECT_EQ(StyleSheetReader::instance()->readFile(folder.filePath("none.qss")), "");
+    EXPECT_EQ(log.messagesWith("StyleSheetReader::readFile: cannot open " + folder.filePath("none.qss")).size(), 1)
+        << log.text().toStdString();
     EXPECT_FALSE(QFile::exists(folder.filePath("none.qss")));
 }

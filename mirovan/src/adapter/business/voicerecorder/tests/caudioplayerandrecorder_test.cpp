@@ -18,6 +18,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using qortest::BusinessServer;
@@ -181,6 +183,21 @@ TEST_F(VoiceRecorder, StoredIdsStandInForTheCurrentUserAndClass)
     const BusinessServer::Request request = server.requests("/teacher/class/mp3/upload").first();
     EXPECT_EQ(request.field("teacher_id"), "t7");
     EXPECT_EQ(request.field("lesson_id"), "lesson7");
+}
+
+// The stored ids come from the page: they are logged escaped, each on the one line.
+TEST_F(VoiceRecorder, StoredIdsCannotBreakTheUploadsLogLine)
+{
+    recording();
+    recorder.setUserInfo(QStringLiteral("t7\nuid FORGED"), QStringLiteral("lesson7\r\n"));
+    LogCapture log;
+    recorder.startUpload(adapter.get(), QString(), QString());
+    const QStringList lines = log.messagesWith(QStringLiteral("CAudioPlayerAndRecorder::startUpload uid"));
+    ASSERT_EQ(lines.size(), 1) << log.text().toStdString();
+    EXPECT_FALSE(std::any_of(lines.first().begin(), lines.first().end(),
+                             [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7f; }))
+        << lines.first().toStdString();
+    ASSERT_TRUE(waitForNotify("getRawRecordData"));
 }
 
 TEST_F(VoiceRecorder, FailuresReachThePage)
