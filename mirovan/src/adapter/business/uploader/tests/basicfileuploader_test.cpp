@@ -67,9 +67,14 @@ TEST_F(Uploader, MissingFileOnlyReportsThatItCannotBeOpened)
     uploader.upload(server.url("/teacher/class/mp3/upload"), {{"provider", "lesson"}}, "audio/amr",
                     files.filePath("missing.amr"), QString());
     EXPECT_EQ(failed.count(), 1);
-    qortest::waitUntil([] { return false; }, 100); // checks absence: a finish queued behind the failure would come
+    // A later upload's answer from the same server comes after anything the failed one queued.
+    BasicFileUploader later;
+    QSignalSpy laterFinished(&later, &BasicFileUploader::finished);
+    later.upload(server.url("/snapshot"), {}, "image/png", file("s.png", "png"), QString());
+    ASSERT_TRUE(qortest::waitUntil([&] { return laterFinished.count() == 1; }));
     EXPECT_EQ(finished.count(), 0);
-    EXPECT_EQ(server.requests().size(), 0);
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests("/teacher/class/mp3/upload").size(), 0);
 }
 
 TEST_F(Uploader, TransportErrorsArePassedOnBeforeFinished)
