@@ -88,6 +88,7 @@ void ClassStatusResult::parseMap(const QVariantMap &data)
     warnLogCount = textOf(data, QStringLiteral("warn_log_cnt"));
     teacherName = textOf(data, QStringLiteral("teacher_name"));
     teacherId = textOf(data, QStringLiteral("teacher_id"));
+    // An absent "status" reads as 0 and so maps to 1 (not started), as the reply examples expect, not to 0.
     status = ClassStatusMapping::fromServer(intOf(data, QStringLiteral("status")));
     startTime = timeOf(data, QStringLiteral("start_time"));
     endTime = timeOf(data, QStringLiteral("end_time"));
@@ -147,6 +148,7 @@ void ClassActionResult::parse(const QString &text)
     const QVariantMap data = dataOf(top);
     appId = textOf(data, QStringLiteral("app_id"));
     roomId = textOf(data, QStringLiteral("room_id"));
+    // As for a class status reply: an absent "status" reads as 0 and maps to 1, not to 0.
     status = ClassStatusMapping::fromServer(intOf(data, QStringLiteral("status")));
 }
 
