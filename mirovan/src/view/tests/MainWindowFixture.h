@@ -23,7 +23,9 @@
 #include "view/dialog/CheckUpdateDialog.h"
 #include "view/dialog/ConfirmDialog.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -181,12 +183,28 @@ inline std::function<bool(QWidget *)> fileDialogAnswer(const QString &path, QStr
     };
 }
 
+// Sees the main window closed: on its own exit the client asks the application to quit.
+class WindowCloseWatch : public QObject
+{
+public:
+    bool closed = false;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close && qobject_cast<MainWindow *>(watched))
+            closed = true;
+        return false;
+    }
+};
+
 class MainWindowFixture : public contexttest::ContextFixture
 {
 protected:
     JoinService *join = nullptr; // owned by the context
     QPointer<SchedulePage> page;
     std::unique_ptr<DialogAnswerer> answerer;
+    WindowCloseWatch closeWatch_;
+    QList<QObject *> timersAtStart_;
 
     void SetUp() override
     {
@@ -232,6 +250,9 @@ protected:
         MainViewsCenter::create();
         signIn(userType, QStringLiteral("u1"));
         context()->getCurrentUser()->setMobile(QStringLiteral("13812345678"));
+        closeWatch_.closed = false;
+        qApp->installEventFilter(&closeWatch_);
+        timersAtStart_ = singleShotTimers();
         page = new SchedulePage;
         // Today's device test counts as done: a class joined here opens no modal device test.
         DeviceTestManager::instance()->markShown();
@@ -251,9 +272,43 @@ protected:
         // The client went without leaving its class: its stream reporters and the reports' rate
         // filter would otherwise hold back the next test's reports as repeats.
         ReportContext::instance()->clearClassState();
+        qApp->removeEventFilter(&closeWatch_);
+        if (closeWatch_.closed && !MainWindow::instance())
+            dropTheExitsQuit();
+        closeWatch_.closed = false;
     }
 
     MainWindow *window() const { return MainWindow::instance(); }
+
+    // The client exited by itself and quits the application a moment later. No application loop
+    // runs here for the quit to end: one still pending would end a modal loop of the next test, and
+    // one that came would make every later modal loop return at once. Its timers go, and a quit
+    // already made is taken by a loop of its own.
+    void dropTheExitsQuit()
+    {
+        for (QObject *timer : singleShotTimers()) {
+            if (!timersAtStart_.contains(timer))
+                delete timer;
+        }
+        QEventLoop probe;
+        QTimer::singleShot(0, &probe, [&probe] { probe.exit(1); });
+        if (probe.exec() != -1)
+            return;
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        QCoreApplication::exec();
+    }
+
+    static QList<QObject *> singleShotTimers()
+    {
+        QList<QObject *> timers;
+        if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance()) {
+            for (QObject *child : dispatcher->children()) {
+                if (qstrcmp(child->metaObject()->className(), "QSingleShotTimer") == 0)
+                    timers.append(child);
+            }
+        }
+        return timers;
+    }
 
     static QJsonObject classJson(const QString &id = QStringLiteral("c1"), int status = 2)
     {
