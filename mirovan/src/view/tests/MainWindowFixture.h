@@ -3,6 +3,7 @@
 // service (joins and signalling addresses answered as the test says), the media engine of the
 // "rtc" service, a 1920 x 1080 screen, the start page with its main window, and an answerer
 // that records and answers every modal dialog.
+#include "ChildTestRun.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/qormediaadapter/rtc/RtcStreamContext.h"
 #include "adapter/streamcontext/StreamContext.h"
@@ -279,6 +280,16 @@ protected:
     }
 
     MainWindow *window() const { return MainWindow::instance(); }
+
+    // For what a process does once and keeps: the test runs alone in a child process (true here,
+    // in the parent, which then returns), so that neither it nor the tests after it find it done.
+    static bool runInOwnProcess()
+    {
+        if (qortest::runningAsTestChild())
+            return false;
+        EXPECT_TRUE(qortest::runCurrentTestInChild());
+        return true;
+    }
 
     // The client exited by itself and quits the application a moment later. No application loop
     // runs here for the quit to end: one still pending would end a modal loop of the next test, and

@@ -860,8 +860,13 @@ public slots:
 
 } // namespace
 
+// The web prompt is decided once for the process and never again: each test that offers it runs
+// in a process of its own.
+
 TEST_F(MainWindowSystemTest, OptionalWebUpdateIsOfferedOnceAndOpensItsDownloadAddress)
 {
+    if (runInOwnProcess())
+        return;
     startClient();
     BrowserRecorder browser;
     context()->setRuntimeValue(
@@ -879,6 +884,8 @@ TEST_F(MainWindowSystemTest, OptionalWebUpdateIsOfferedOnceAndOpensItsDownloadAd
 
 TEST_F(MainWindowSystemTest, OptionalWebUpdateWaitsADayAfterTheLastOffer)
 {
+    if (runInOwnProcess())
+        return;
     startClient();
     context()->setRuntimeValue("last_update_notify_time",
                                QString::number(QDateTime::currentSecsSinceEpoch() - 8 * 3600));
@@ -892,6 +899,8 @@ TEST_F(MainWindowSystemTest, OptionalWebUpdateWaitsADayAfterTheLastOffer)
 
 TEST_F(MainWindowSystemTest, ForcedWebUpdateExitsButOpensOnlyWebAddresses)
 {
+    if (runInOwnProcess())
+        return;
     startClient();
     BrowserRecorder browser;
     context()->setRuntimeValue(

@@ -644,6 +644,9 @@ TEST_F(MainWindowTest, TheLidsNoticesDuringAClassAreLoggedAndLeaveItRunning)
 
 TEST_F(MainWindowTest, TheSessionsLockIsAnnouncedAndItsUnlockLeavesTheRunningClass)
 {
+    // The session is looked up once for the process: its lookup is seen only by the first client.
+    if (runInOwnProcess())
+        return;
     qortest::FakeLogind logind;
     ASSERT_TRUE(logind.isReady());
     startClient();
