@@ -275,8 +275,9 @@ protected:
         ReportContext::instance()->clearClassState();
         qApp->removeEventFilter(&closeWatch_);
         if (closeWatch_.closed && !MainWindow::instance())
-            dropTheExitsQuit();
+            dropTheExitsQuitTimers();
         closeWatch_.closed = false;
+        takeAQuitMade();
     }
 
     MainWindow *window() const { return MainWindow::instance(); }
@@ -293,14 +294,19 @@ protected:
 
     // The client exited by itself and quits the application a moment later. No application loop
     // runs here for the quit to end: one still pending would end a modal loop of the next test, and
-    // one that came would make every later modal loop return at once. Its timers go, and a quit
-    // already made is taken by a loop of its own.
-    void dropTheExitsQuit()
+    // one that came would make every later modal loop return at once. Its timers go here, and a
+    // quit already made is taken by takeAQuitMade.
+    void dropTheExitsQuitTimers()
     {
         for (QObject *timer : singleShotTimers()) {
             if (!timersAtStart_.contains(timer))
                 delete timer;
         }
+    }
+
+    // A quit of the application outside its loop stays set: the loop of its own here takes it.
+    static void takeAQuitMade()
+    {
         QEventLoop probe;
         QTimer::singleShot(0, &probe, [&probe] { probe.exit(1); });
         if (probe.exec() != -1)
