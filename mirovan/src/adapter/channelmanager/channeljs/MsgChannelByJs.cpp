@@ -105,10 +105,12 @@ void MsgChannelByJs::releaseView()
     }
     mView = nullptr;
     mLoader->attacheView(nullptr);
-    // The page goes with its view.
+    // The page goes with its view, and so does the leave of its room: a later view's page is
+    // not one that was left, so its load result counts.
     mPageLoaded = false;
     mPageUsable = false;
     mLocalPageStarted = false;
+    mLeft = false;
 }
 
 void MsgChannelByJs::initLocalPage()

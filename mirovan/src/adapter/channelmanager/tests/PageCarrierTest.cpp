@@ -917,6 +917,28 @@ TEST_F(PageCarrierTest, TheNextEntryAfterALeaveLogsInThroughTheSamePage)
     client.carrier->reset();
 }
 
+// A view handed over after the last one was released, its room left, starts afresh: its local
+// page, loaded before the entry, is the one the entry logs in on.
+TEST_F(PageCarrierTest, ANewViewAfterALeftRoomLogsInOnItsOwnLocalPage)
+{
+    joinClass("teacher", "t1", 1);
+    MsgChannelByJs carrier(nullptr);
+    {
+        PageClient first(&carrier);
+        ASSERT_NO_FATAL_FAILURE(logIn(first));
+        carrier.reset();
+    }
+    PageClient second(&carrier);
+    ASSERT_TRUE(second.loadLocalPage());
+    QSignalSpy login(&carrier, &MsgChannelBase::signal_loginResponse);
+    qortest::LogCapture log;
+    carrier.enterRoom();
+    EXPECT_TRUE(log.contains("channellog:enterRoom:local page load success,start logIn!"));
+    EXPECT_FALSE(log.contains("channellog:enterRoom:load remote page"));
+    ASSERT_TRUE(waitUntil([&] { return login.count() == 1; }, 30000));
+    carrier.reset();
+}
+
 // A member search goes to the page percent-encoded and its answer comes back decoded: letters
 // outside ASCII, an apostrophe and a "%" survive both ways.
 TEST_F(PageCarrierTest, AMemberSearchCarriesAnyTextThereAndBack)
