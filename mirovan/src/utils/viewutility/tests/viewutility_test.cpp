@@ -1,6 +1,7 @@
 #include "utils/viewutility/ViewUtility.h"
 
 #include "TestSupport.h"
+#include "tests/NextModalDialog.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ScreenLayout.h"
@@ -34,20 +35,7 @@ ScreenLayout sideBySide(int primaryIndex = 0)
     return ScreenLayout{{kLeftScreen, kRightScreen}, primaryIndex};
 }
 
-// Runs the action on the next modal dialog once it is shown; the dialog stays open until the
-// action closes it.
-void onNextModalDialog(std::function<void(QWidget *)> action)
-{
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (QWidget *dialog = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            action(dialog);
-        }
-    });
-    timer->start(5);
-}
+using dialogtest::onNextModalDialog;
 
 // Records the pop-up windows announced for screen sharing while it lives.
 struct PopWindowRecorder

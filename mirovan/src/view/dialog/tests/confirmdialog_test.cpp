@@ -1,6 +1,7 @@
 #include "view/dialog/ConfirmDialog.h"
 
 #include "TestSupport.h"
+#include "tests/NextModalDialog.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ScreenLayout.h"
 #include "view/MainWindow.h"
@@ -20,21 +21,7 @@
 
 namespace {
 
-// Runs the action on the next modal dialog once it is shown (other than the one given); the
-// dialog stays open until the action closes it.
-void onNextModalDialog(std::function<void(QWidget *)> action, QWidget *besides = nullptr)
-{
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, action, besides] {
-        QWidget *dialog = QApplication::activeModalWidget();
-        if (dialog && dialog != besides && dialog->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            action(dialog);
-        }
-    });
-    timer->start(5);
-}
+using dialogtest::onNextModalDialog;
 
 void click(QWidget *dialog, const char *name)
 {
@@ -214,13 +201,12 @@ TEST_F(ConfirmDialogTest, ADialogThatMustWaitIsShownOnceTheOpenOneHasClosed)
     onNextModalDialog([&](QWidget *open) {
         seen << open->findChild<QLabel *>("text")->text();
         // Asked while the first is open: it waits instead of counting as "no".
-        onNextModalDialog(
-            [&](QWidget *next) {
-                seen << next->findChild<QLabel *>("text")->text();
-                click(next, "okButton");
-            },
-            open);
-        QTimer::singleShot(30, open, [open] { click(open, "okButton"); });
+        onNextModalDialog([&](QWidget *next) {
+            seen << next->findChild<QLabel *>("text")->text();
+            click(next, "okButton");
+        });
+        // The first events handled are those of the waiting loop: the open one closes there.
+        QTimer::singleShot(0, open, [open] { click(open, "okButton"); });
         secondShown = second->execWaiting();
     });
     first->exec();
@@ -243,7 +229,7 @@ TEST_F(ConfirmDialogTest, TheWaitingLineCarriesTheMessageOnOneLine)
     waiting->setText("two\nlines");
     // The first events handled are those of the waiting loop: the open dialog closes there.
     QTimer::singleShot(0, &open, [&open] { open.hide(); });
-    onNextModalDialog([](QWidget *dialog) { click(dialog, "okButton"); }, &open);
+    onNextModalDialog([](QWidget *dialog) { click(dialog, "okButton"); });
     qortest::LogCapture log;
     EXPECT_TRUE(waiting->execWaiting());
     EXPECT_EQ(log.messagesWith("ConfirmDialog::execWaiting"),
