@@ -657,7 +657,9 @@ TEST(RoomTeardown, RoomsReleasedInsideCallbacksWhileConnectionsDropLeaveNothingB
         }
         EXPECT_TRUE(processUntil([&] { return other.room == nullptr; }, 5000));
         EXPECT_EQ(RoomImpl::liveRooms(), 0);
-        processUntil([] { return false; }, 50);
+        // The last room took the layer with it: the service sees its connections closed before
+        // the next round logs in afresh.
+        EXPECT_TRUE(processUntil([&] { return acc.connectionCount() == 0 && lbs.connectionCount() == 0; }, 5000));
     }
     parlo::ParloSettings::instance().setLbs(std::string(), {6000, 80});
     parlo::ParloSettings::instance().setLoginTimes(120000, 60000);
