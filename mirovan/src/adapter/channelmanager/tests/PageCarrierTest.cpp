@@ -92,7 +92,7 @@ TEST(ControlPageLoader, LoadsOnceAndCountsReloads)
     EXPECT_EQ(loader.attempt(), 2);
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 2; }, 20000));
     EXPECT_FALSE(loader.tryReload());
-    QTest::qWait(100); // checks absence: no load is started, so nothing marks its end
+    EXPECT_FALSE(loader.isLoading()); // no load started, so none can mark its end
     EXPECT_EQ(finished.count(), 2);
 }
 
