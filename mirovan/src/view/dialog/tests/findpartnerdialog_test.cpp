@@ -3,6 +3,7 @@
 #include "ClientContext.h"
 #include "TestSupport.h"
 #include "tests/KeepLocal.h"
+#include "tests/NextModalDialog.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
@@ -92,7 +93,7 @@ TEST_F(FindPartnerDialogTest, TheJoinStepNamesTheGroupAndShowsTheJoinText)
 TEST_F(FindPartnerDialogTest, TheCloseButtonEndsItAtOnceWithOk)
 {
     auto dialog = make();
-    QTimer::singleShot(50, dialog.get(), [&] { dialog->findChild<QToolButton *>("closeWebUIButton")->click(); });
+    dialogtest::onNextModalDialog([](QWidget *shown) { shown->findChild<QToolButton *>("closeWebUIButton")->click(); });
     dialog->exec();
     // Closed before the first step ran.
     EXPECT_TRUE(label(dialog.get(), "findPartnerJoinText")->isHidden());
