@@ -67,13 +67,16 @@ void TeacherClassBoard::handleSyncStateCommand(const QString &msg, const QString
                                         ", answered to its sender " + loggedMessage(senderId);
         requester = senderId;
     }
+    // An empty target is the whole room: a request naming nobody is answered to nobody.
+    if (requester.isEmpty()) {
+        qWarning() << "TeacherClassBoard::handleSyncStateCommand: the request names no requester, not answered";
+        return;
+    }
     if (!timer_->dialog()) {
         timer_->syncTo(requester);
         qDebug() << "TeacherClassBoard::handleSyncStateCommand: no timer is running!";
         return;
     }
-    if (requester.isEmpty())
-        return;
     timer_->syncTo(requester);
     // The device controller's answer carries the audio mute state only, as it defines the re-send.
     if (classController())

@@ -65,7 +65,7 @@ void ResponderController::processMessage(const QString &command, const QString &
     if (command.isEmpty())
         qDebug() << "ResponderController::processMessage:cmd is empty";
     Json json(command);
-    if (json.getString(QStringLiteral("cmd")) != QLatin1String("answer") || answered_)
+    if (json.getString(QStringLiteral("cmd")) != QLatin1String("answer"))
         return;
     const int id = json.getString(QStringLiteral("id")).toInt();
     // Id 0 names no question: an answer to it while none runs is as wrong as another id.
@@ -73,6 +73,8 @@ void ResponderController::processMessage(const QString &command, const QString &
         qDebug() << "ResponderController::processMessage:id is not right,current id is:" << questionId_;
         return;
     }
+    if (answered_)
+        return;
     const QString userId = json.getString(QStringLiteral("userid"));
     // Kept from forgery: only the named student's own answer counts, and the class sees the
     // member list's name rather than one the answer claims.

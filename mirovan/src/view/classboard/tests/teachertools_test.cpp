@@ -52,10 +52,12 @@ TEST_F(TeacherToolsTest, AStateRequestWithoutATimerIsAnsweredWithTheCloseToItsSe
     // Another version is not handled; a request naming somebody else goes to its sender.
     requestState(QStringLiteral("2.0"), {{"cmd", "sync"}, {"from", "s1"}}, QStringLiteral("s1"));
     requestState(QStringLiteral("1.0"), {{"cmd", "sync"}, {"from", "s1"}}, QStringLiteral("s2"));
+    // A request naming nobody would be answered to the whole room.
+    requestState(QStringLiteral("1.0"), {{"cmd", "sync"}}, QString());
     const auto closes = commands("timer", QStringLiteral("close"));
     ASSERT_EQ(closes.size(), 1);
     EXPECT_EQ(closes[0].second, "s2");
-    EXPECT_EQ(closes[0].first.value("index").toInt(), 0);
+    EXPECT_EQ(closes[0].first.value("index"), QJsonValue("0"));
 }
 
 TEST_F(TeacherToolsTest, ThePageCommandOfTheFrontCoursewareGoesToItsStudent)

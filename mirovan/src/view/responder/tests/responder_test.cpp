@@ -60,6 +60,13 @@ TEST_F(ResponderTest, OfTwoAnswersTheFirstWinsAndOneResultGoesOut)
 
     controller.processMessage(answer(id, "s1"), "s1");
     controller.processMessage(answer(id, "s2"), "s2");
+    {
+        // Once won, an answer to another question is still logged as one with a wrong id.
+        qortest::LogCapture wrongId;
+        controller.processMessage(answer(id + 1, "s2"), "s2");
+        EXPECT_TRUE(wrongId.contains("ResponderController::processMessage:id is not right,current id is: " +
+                                     QString::number(id)));
+    }
     ASSERT_EQ(cmds(), QStringList({"start", "result"}));
     const QJsonObject result = commands("responder").last();
     EXPECT_EQ(result.value("winuserid").toString(), "s1");
