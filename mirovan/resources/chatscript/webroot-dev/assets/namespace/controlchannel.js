@@ -363,15 +363,14 @@ var CONTROL = (function () {
     return String(notice.userId || '') !== String(item.userid || '');
   }
 
-  function handOn(item, fromHistory) {
+  // A live message; the history hands on only its last class notice, by itself.
+  function handOn(item) {
     if (isForgedNotice(item)) {
       log('e', 'class notice with a wrong sender dropped: ' + item.uuid);
       return;
     }
     // The sender is the one the service names, whatever the message itself claims.
-    if (!fromHistory) {
-      control('onReciveStream', [String(item.mtype || ''), String(item.message || ''), String(item.userid || '')]);
-    }
+    control('onReciveStream', [String(item.mtype || ''), String(item.message || ''), String(item.userid || '')]);
     displayClassOperate(item);
     if (item.mtype !== 'lowquality') {
       log('i', 'recv index:' + item.index + ',message:' + logged(item.message) + ',uuid:' + item.uuid + ',unixtime:' + item.unixtime);
@@ -398,7 +397,7 @@ var CONTROL = (function () {
       else c.heldBack.push(item);
       return;
     }
-    handOn(item, false);
+    handOn(item);
   }
 
   // Hands on what the server replayed, then what arrived meanwhile, and ends the wait.
@@ -411,9 +410,9 @@ var CONTROL = (function () {
     c.heldBack = [];
     cached.forEach(function (item) {
       if (item.uuid) c.lastReceivedUuid = item.uuid;
-      handOn(item, false);
+      handOn(item);
     });
-    held.forEach(function (item) { handOn(item, false); });
+    held.forEach(function (item) { handOn(item); });
     return cached.length;
   }
 
