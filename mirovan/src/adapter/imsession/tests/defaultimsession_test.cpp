@@ -200,6 +200,8 @@ TEST_F(DefaultImSessionTest, EveryReceivedApiRaisesItsSignal)
         {R"({"api":"foo","x":1})", "signal_onRecievedUnKnownCmd(QString,QString)", {"foo", unknown}},
         {"not json", "signal_onRecievedUnKnownCmd(QString,QString)", {"", "not json"}},
     };
+    // Declared for receivers only: no received message, "streamctrl" included, raises it.
+    QSignalSpy mainStreamStatus(session, &ImSession::signal_onRecievedMainStreamStatus);
     for (const ReceivedCase &c : cases) {
         SCOPED_TRACE(c.message);
         QSignalSpy spy(session, QByteArray("2") + c.signal);
@@ -213,6 +215,7 @@ TEST_F(DefaultImSessionTest, EveryReceivedApiRaisesItsSignal)
                 << i << ": " << spy.at(0).at(i).toString().toStdString();
         EXPECT_EQ(all.count(), 1);
     }
+    EXPECT_EQ(mainStreamStatus.count(), 0);
 }
 
 TEST_F(DefaultImSessionTest, ReceivedKeyCommandsAreReportedAsChannelKeysOfTheirApi)
