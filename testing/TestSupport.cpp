@@ -134,14 +134,18 @@ QStringList LogCapture::messagesWith(const QString &text) const
     return found;
 }
 
+bool hasControlCharacter(const QString &line)
+{
+    return std::any_of(line.begin(), line.end(), [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7f; });
+}
+
 void expectOneLineEach(const LogCapture &log, const QStringList &labels, const QString &text)
 {
     for (const QString &label : labels) {
         const QStringList lines = log.messagesWith(label);
         ASSERT_EQ(lines.size(), 1) << label.toStdString();
         EXPECT_TRUE(lines.first().endsWith(QLatin1Char(' ') + text)) << lines.first().toStdString();
-        EXPECT_FALSE(std::any_of(lines.first().begin(), lines.first().end(),
-                                 [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7f; }))
+        EXPECT_FALSE(hasControlCharacter(lines.first()))
             << label.toStdString();
     }
 }

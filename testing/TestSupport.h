@@ -57,6 +57,9 @@ private:
 // `text`, with no control character in it: an outside text logged whole on one line.
 void expectOneLineEach(const LogCapture &log, const QStringList &labels, const QString &text);
 
+// Whether a logged line holds a control character, by which an outside text would split or forge lines.
+bool hasControlCharacter(const QString &line);
+
 // Sets an environment variable while it lives and puts back what was there, or unsets it: a test
 // pointing the program at its own temporary folders leaves none behind for the tests after it.
 class ScopedEnvironment

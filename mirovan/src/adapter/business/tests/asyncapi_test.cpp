@@ -137,8 +137,7 @@ TEST_F(AsyncApi, RepliesAreLoggedCutAndOnOneLine)
         qint64 size = 0;
         for (const QString &line : log.messages()) {
             size += line.size();
-            EXPECT_FALSE(std::any_of(line.begin(), line.end(),
-                                     [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7f; }))
+            EXPECT_FALSE(qortest::hasControlCharacter(line))
                 << line.left(200).toStdString();
         }
         EXPECT_LT(size, 64 * 1024);
@@ -617,8 +616,7 @@ TEST_F(AsyncApi, OutsideIdsStayOnTheirLogLine)
         c.call();
         const QStringList lines = log.messagesWith(QString::fromLatin1(c.label));
         ASSERT_EQ(lines.size(), 1) << c.label;
-        EXPECT_FALSE(std::any_of(lines.first().begin(), lines.first().end(),
-                                 [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7f; }))
+        EXPECT_FALSE(qortest::hasControlCharacter(lines.first()))
             << lines.first().toStdString();
     }
 }

@@ -446,8 +446,7 @@ TEST_F(RequestFrame, ReplyTextsAreLoggedCutAndOnOneLine)
             qint64 size = 0;
             for (const QString &line : log.messages()) {
                 size += line.size();
-                EXPECT_FALSE(std::any_of(line.begin(), line.end(),
-                                         [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7f; }))
+                EXPECT_FALSE(qortest::hasControlCharacter(line))
                     << line.left(200).toStdString();
             }
             EXPECT_LT(size, 64 * 1024);

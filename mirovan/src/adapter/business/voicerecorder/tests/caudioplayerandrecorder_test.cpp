@@ -194,8 +194,7 @@ TEST_F(VoiceRecorder, StoredIdsCannotBreakTheUploadsLogLine)
     recorder.startUpload(adapter.get(), QString(), QString());
     const QStringList lines = log.messagesWith(QStringLiteral("CAudioPlayerAndRecorder::startUpload uid"));
     ASSERT_EQ(lines.size(), 1) << log.text().toStdString();
-    EXPECT_FALSE(std::any_of(lines.first().begin(), lines.first().end(),
-                             [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7f; }))
+    EXPECT_FALSE(qortest::hasControlCharacter(lines.first()))
         << lines.first().toStdString();
     ASSERT_TRUE(waitForNotify("getRawRecordData"));
 }
