@@ -64,14 +64,17 @@ struct Notices
         self->list.push_back({upload != 0, std::uint64_t(idHigh) << 32 | idLow, status, percent,
                               !self->finalPath.isEmpty() && QFile::exists(self->finalPath), speed});
     }
-    bool hasEnd()
+    // The statuses of the notices that end a transfer: any but a running one short of 100 percent.
+    std::vector<int> endStatuses()
     {
         std::lock_guard<std::mutex> lock(mutex);
+        std::vector<int> statuses;
         for (const Notice &n : list)
             if (n.status != 1 || n.percent == 100)
-                return true;
-        return false;
+                statuses.push_back(n.status);
+        return statuses;
     }
+    bool hasEnd() { return !endStatuses().empty(); }
     std::vector<Notice> copy()
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -353,10 +356,7 @@ TEST_F(FileTransferTest, DownloadEndsByTheServersAnswer)
                 return !all.empty() && (all.back().status == 3 || (all.back().status == 1 && all.back().percent == 100));
             })) << c.name;
         }
-        std::vector<int> statuses;
-        for (const Notice &n : notices_.copy())
-            if (n.status != 1 || n.percent == 100)
-                statuses.push_back(n.status);
+        const std::vector<int> statuses = notices_.endStatuses();
         EXPECT_EQ(statuses, c.statuses) << c.name;
         EXPECT_EQ(readFile(folder_.filePath(QString::number(id))), c.final) << c.name;
     }
@@ -372,10 +372,7 @@ TEST_F(FileTransferTest, ADownloadWhoseFinalNameIsTakenEndsAsFailed)
     CFileTransTask task;
     ASSERT_TRUE(task.startDownload(request(50, std::uint64_t(kContent.size()))));
     ASSERT_TRUE(waitUntil([&] { return notices_.hasEnd(); }));
-    std::vector<int> statuses;
-    for (const Notice &n : notices_.copy())
-        if (n.status != 1 || n.percent == 100)
-            statuses.push_back(n.status);
+    const std::vector<int> statuses = notices_.endStatuses();
     EXPECT_EQ(statuses, std::vector<int>{3});
     EXPECT_EQ(readFile(folder_.filePath("50_tf")), kContent);
 }
@@ -394,10 +391,7 @@ TEST_F(FileTransferTest, ADownloadThatCannotBeWrittenEndsAsFailedWithALogLine)
         ASSERT_TRUE(task.startDownload(r));
         ASSERT_TRUE(waitUntil([&] { return notices_.hasEnd(); }));
     }
-    std::vector<int> statuses;
-    for (const Notice &n : notices_.copy())
-        if (n.status != 1 || n.percent == 100)
-            statuses.push_back(n.status);
+    const std::vector<int> statuses = notices_.endStatuses();
     EXPECT_EQ(statuses, std::vector<int>{3});
     EXPECT_FALSE(QFileInfo::exists(folder_.filePath("61")));
     std::lock_guard<std::mutex> lock(notices_.mutex);
