@@ -37,11 +37,18 @@ public:
     QString muteAudio;
 };
 
-// Derived only for the same layout; it writes and reads its own "cmd", as a sibling would.
-class ChangeFloatToPreviewCmd : public ChangePreviewToFloatCmd
+// Moves a seat back from its floating window into the strip; the same fields as the move out.
+class ChangeFloatToPreviewCmd : public ImMessageCmdBase
 {
 public:
     ChangeFloatToPreviewCmd();
+    void addToJsonObj(QJsonObject *json) const override;
+    void fromJsonStr(const QString &jsonStr) override;
+
+    int requestID = 0;
+    int st = 0;
+    QString actor;
+    QString muteAudio;
 };
 
 // A floating window's rectangle in pixels of the teacher's content area of cw by ch.

@@ -132,4 +132,28 @@ TEST_F(ImMessageBaseTest, TheEnvelopeReadsAndFillsAVariantMap)
     EXPECT_EQ(envelope.msg_uuid, "u");
 }
 
+// The move out of the strip and the move back are two commands of one layout: neither is taken
+// for the other by a receiver that tells commands apart by their type.
+TEST_F(ImMessageBaseTest, TheSeatMovesOutAndBackAreSeparateCommands)
+{
+    ChangePreviewToFloatCmd out;
+    ChangeFloatToPreviewCmd back;
+    const ImMessageCmdBase *outBase = &out;
+    const ImMessageCmdBase *backBase = &back;
+    EXPECT_EQ(dynamic_cast<const ChangePreviewToFloatCmd *>(backBase), nullptr);
+    EXPECT_EQ(dynamic_cast<const ChangeFloatToPreviewCmd *>(outBase), nullptr);
+
+    const QPair<ImMessageCmdBase *, const char *> cases[] = {{&out, "changePreviewToFloat"},
+                                                             {&back, "changeFloatToPreview"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.second);
+        c.first->fromJsonStr(QString(R"({"cmd":"%1","needAck":1,"requestID":4,"st":"3","actor":"s2","muteAudio":"true"})")
+                                 .arg(c.second));
+        QJsonObject written;
+        c.first->addToJsonObj(&written);
+        EXPECT_EQ(written, (QJsonObject {{"cmd", c.second}, {"needAck", 1}, {"requestID", 4}, {"st", 3},
+                                         {"actor", "s2"}, {"muteAudio", "true"}}));
+    }
+}
+
 } // namespace
