@@ -656,7 +656,8 @@ void StreamContext::finishUninitialize()
     deleteLater();
     setCurrentContext(nullptr);
     if (StreamSession *session = StreamSession::instance()) {
-        session->clearStreams();
+        // Withdraws the own streams from the class and leaves the media room, not only the tables.
+        session->reset();
         session->deleteLater();
         StreamSession::setInstance(nullptr);
     }

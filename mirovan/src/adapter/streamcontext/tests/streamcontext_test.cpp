@@ -1,3 +1,4 @@
+#include "adapter/imsession/defaultstreamsession/DefaultStreamSession.h"
 #include "adapter/qormediaadapter/QorMediaSdkHolder.h"
 #include "adapter/qormediaadapter/live/KmStreamContext.h"
 #include "adapter/streamcontext/StreamContext.h"
@@ -8,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -65,6 +67,30 @@ protected:
 
 private:
     int *m_deletions;
+};
+
+// An engine whose teardown ends through the common last step, as the TRTC and Agora engines do.
+class FinishingContext : public StubStreamContext
+{
+protected:
+    void _uninitialize() override { finishUninitialize(); }
+};
+
+// A session that tells whether it was reset and when it is gone.
+class ResetCountingSession : public DefaultStreamSession
+{
+public:
+    ResetCountingSession(int *resets, bool *deleted) : m_resets(resets), m_deleted(deleted) {}
+    ~ResetCountingSession() override { *m_deleted = true; }
+    void reset() override
+    {
+        ++*m_resets;
+        DefaultStreamSession::reset();
+    }
+
+private:
+    int *m_resets;
+    bool *m_deleted;
 };
 
 class StreamContextTest : public ::testing::Test
@@ -287,6 +313,28 @@ TEST_F(StreamContextTest, UninitializeAlsoEndsASeparateRtmpContextAndItsShareOfT
     EXPECT_EQ(CountingContext::rtmp(), nullptr);
     EXPECT_EQ(QorMediaSdkHolder::refCount(), 0);
     EXPECT_TRUE(StreamContext::isUninitialized());
+}
+
+TEST_F(StreamContextTest, CommonTeardownResetsTheSessionBeforeRetiringIt)
+{
+    auto *context = new FinishingContext();
+    QPointer<QObject> alive(context);
+    context->makeCurrent();
+    int resets = 0;
+    bool sessionDeleted = false;
+    StreamSession::setInstance(new ResetCountingSession(&resets, &sessionDeleted));
+    CountingContext::setFlags(true, false);
+    QSignalSpy uninitialized(StreamContextSignal::instance(), &StreamContextSignal::signal_uninitialized);
+
+    StreamContext::uninitialize();
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(StreamSession::instance(), nullptr);
+    EXPECT_TRUE(StreamContext::isUninitialized());
+    EXPECT_EQ(uninitialized.count(), 1);
+    EXPECT_FALSE(sessionDeleted);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sessionDeleted);
+    EXPECT_TRUE(alive.isNull());
 }
 
 TEST_F(StreamContextTest, MirrorSettingWithoutClientContextIsOff)
