@@ -1212,7 +1212,8 @@ void ChannelImp::onPongListerners(const std::string &, SioMessage *data, bool)
 {
     if (!hasData(data))
         return;
-    // An integer value, or a text that begins with one; anything else is ignored.
+    // An integer value, or a text that begins with one; anything else is ignored. A server that
+    // sends the figure as a number means the same value as its decimal text.
     int value = 0;
     if (data->isInt()) {
         const int64_t n = data->getInt();

@@ -112,7 +112,8 @@ protected:
     virtual CaptureAdapter *_createScreenCaptureAdapter() = 0;
     virtual void _setPlayVolume(int volume) = 0;
     // Every engine captures camera and screen, wide pictures and every stream type included, and
-    // measures volumes, unless it says otherwise.
+    // measures volumes, unless it says otherwise: that one answer lives here rather than in each
+    // engine, which keeps the operations in place and overridable.
     virtual bool _isCameraCaptureSupported();
     virtual bool _isScreenCaptureSupported();
     virtual bool _isStreamTypeSupported(int streamType);
