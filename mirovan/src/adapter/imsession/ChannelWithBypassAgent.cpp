@@ -14,6 +14,8 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
 namespace {
@@ -100,13 +102,20 @@ void ChannelWithBypassAgent::slot_recvStreamFromChannel(const QString &message, 
     User *user = sessionCurrentUser();
     if (!user)
         return;
-    // Stamped means both envelope keys at the top level; a plain text that only mentions them
-    // is not an envelope.
-    Json json(message);
-    if (!json.contains(QStringLiteral("msg_uuid")) || !json.contains(QStringLiteral("msg_group_key"))) {
+    const QString uuidKey = QStringLiteral("msg_uuid");
+    const QString groupKey = QStringLiteral("msg_group_key");
+    if (!message.contains(uuidKey) || !message.contains(groupKey)) {
         emit signal_receiveStreamMsg(message, senderId);
         return;
     }
+    const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8());
+    // A JSON message that only mentions both key names (in a text or a nested object) is not an
+    // envelope: dropping it would lose it. A text that is not JSON reads as an empty envelope.
+    if (document.isObject() && (!document.object().contains(uuidKey) || !document.object().contains(groupKey))) {
+        emit signal_receiveStreamMsg(message, senderId);
+        return;
+    }
+    Json json(document.object());
     ByPassMsgBase envelope;
     envelope.fromJson(json);
     if (!envelope.isEnvelopeComplete()) {
@@ -188,8 +197,11 @@ int ChannelWithBypassAgent::recvUserIndex(const QString &senderId, const QString
 
 bool ChannelWithBypassAgent::isOutOfOrder(const QString &senderId, const QString &groupKey, int index) const
 {
-    const int last = recvUserIndex(senderId, groupKey);
-    return last >= 0 && last >= index;
+    const auto sender = mRecvIndices.constFind(senderId);
+    if (sender == mRecvIndices.constEnd())
+        return false;
+    const auto last = sender->constFind(groupKey);
+    return last != sender->constEnd() && last.value() >= index;
 }
 
 void ChannelWithBypassAgent::setRecvUserIndex(const QString &senderId, const QString &groupKey, int index)

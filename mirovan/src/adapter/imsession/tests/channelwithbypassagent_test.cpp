@@ -69,6 +69,15 @@ TEST_F(ChannelWithBypassAgentTest, PlainMessagesPassUnfilteredEvenForOthers)
     EXPECT_EQ(accepted->count(), 5);
 }
 
+// Both key names in a text that is not JSON: an envelope that cannot be read, not a plain message.
+TEST_F(ChannelWithBypassAgentTest, AnUnreadableTextNamingBothKeysIsDroppedAsIncomplete)
+{
+    LogCapture log;
+    arrive(QStringLiteral("msg_uuid=u;msg_group_key=g;"));
+    EXPECT_EQ(accepted->count(), 0);
+    EXPECT_TRUE(log.contains("zego-channel:recvStream:empty param:"));
+}
+
 // A class board that is replaced while in class attaches the agent again without detaching it.
 TEST_F(ChannelWithBypassAgentTest, AttachingAgainHandsEachTextOnOnce)
 {
@@ -113,6 +122,7 @@ TEST_F(ChannelWithBypassAgentTest, StampedMessagesAreAcceptedOnceAndInOrder)
          {"a", "b", "c", "d"},
          "zego-channel:recvStream:resetRecvUserIndexWithKey:"},
         {"a second 0", {{"t1", "g", "0", "a"}, {"t1", "g", "0", "b"}}, {"a"}, "disorder msg"},
+        {"a repeated negative index", {{"t1", "g", "-3", "a"}, {"t1", "g", "-3", "b"}}, {"a"}, "disorder msg"},
         {"incomplete", {{"", "g", "0", "a"}, {"t1", "", "0", "b"}}, {}, "zego-channel:recvStream:empty param:"},
     };
     for (const ArrivalCase &c : cases) {
