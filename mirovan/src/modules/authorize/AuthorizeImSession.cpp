@@ -44,8 +44,6 @@ void AuthorizeCourswareChangeCmd::addToJsonObj(QJsonObject *json) const
     ImMessageCmdBase::addToJsonObj(json);
     if (!json)
         return;
-    json->insert(QStringLiteral("cmd"), cmd);
-    json->insert(QStringLiteral("needAck"), needAck);
     json->insert(QStringLiteral("studentidlist"), QJsonArray::fromStringList(studentidlist));
 }
 

@@ -147,6 +147,7 @@ TEST_F(AuthorizeImSessionTest, EveryClientMovesTheMarkAndOnlyGainOrLossIsAnswere
         {"withdrawn", "s1", "s1", QJsonArray {""}, {"[\"s1\"]"}, {{"s1", false}}},
         {"an empty list", "s1", "s1", QJsonArray {}, {"[]"}, {{"s1", false}}},
         {"no list at all", "s1", "s1", QJsonValue(QJsonValue::Undefined), {"[]"}, {{"s1", false}}},
+        {"a list that is no array", "s1", "s1", QJsonValue("s2"), {"[]"}, {{"s1", false}}},
         {"named again", "s1", "s1", QJsonArray {"s1"}, {"[\"s1\"]"}, {{"s1", false}, {"s1", true}}},
         {"a bystander", "s2", "s1", QJsonArray {"s1"}, {}, {{"s1", false}, {"s1", true}}},
     };
