@@ -416,6 +416,7 @@ void ChannelImp::sendAuthenMsg()
             req.room = config_->room.roomid;
         }
     }
+    // The code logs a user in as the token does: neither goes in the log.
     log("i", "sendAuthenMsg:" + req.toLogJson());
     client_->SioEmitJson("authenticate", req.toJson(), nullptr, kControl);
 }
