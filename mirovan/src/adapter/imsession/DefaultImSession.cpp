@@ -512,9 +512,12 @@ void DefaultImSession::onUserJoin(const QString &message, const QJsonObject &rec
     emit signal_userJoined(message);
     // Asked after the boards heard the join: one of them may have taken a new teacher from the
     // business service.
-    if (teacher && isClassTeacher(actorId))
+    const bool classTeacher = teacher && isClassTeacher(actorId);
+    if (classTeacher)
         emit signal_teacherJoined(message);
-    notifyToolsUserJoined(actorId, actorName, actorType);
+    // Anybody may call himself a teacher: the tools hear only the class's teacher as one.
+    if (!teacher || classTeacher)
+        notifyToolsUserJoined(actorId, actorName, actorType);
     reportChannelRecvKey(QStringLiteral("join"), actorId,
                          QStringLiteral("user-") + actorId + (reset ? QStringLiteral(",reset") : QString()));
 }
@@ -526,10 +529,14 @@ void DefaultImSession::onUserJoinAck(const QString &message, const QJsonObject &
     const QString actorType = json.getString(QStringLiteral("actorType"));
     const QString actorName = json.getString(QStringLiteral("actorName"));
     emit signal_userJoinedAck(message);
-    // Anybody may call himself a teacher: only the class's teacher answers as the teacher.
-    if (actorType == QLatin1String("teacher") && isClassTeacher(actorId))
+    // Anybody may call himself a teacher: only the class's teacher answers as the teacher, to the
+    // tools too.
+    const bool teacher = actorType == QLatin1String("teacher");
+    const bool classTeacher = teacher && isClassTeacher(actorId);
+    if (classTeacher)
         emit signal_teacherJoinedAck(message);
-    notifyToolsUserJoined(actorId, actorName, actorType);
+    if (!teacher || classTeacher)
+        notifyToolsUserJoined(actorId, actorName, actorType);
 }
 
 void DefaultImSession::onUserLeave(const QString &message, const QJsonObject &record)

@@ -697,7 +697,9 @@ TEST_F(DefaultImSessionTest, EveryToolHearsATeachersJoinAndAnAnswerAfterTheSessi
     session->registerToolSession(&pages);
     // What each tool had heard when the session announced the join itself.
     QList<int> heardAtAnnouncement;
-    QObject::connect(session, &ImSession::signal_userJoined, session,
+    // Context of the connection: it ends with this test, not with the session.
+    QObject witness;
+    QObject::connect(session, &ImSession::signal_userJoined, &witness,
                      [&] { heardAtAnnouncement << notes.events.size() + pages.events.size(); });
     receive(R"({"api":"join","actorId":"t1","actorType":"teacher","actorName":"T"})", "t1");
     receive(R"({"api":"joinAck","actorId":"s2","actorType":"student","actorName":"S"})", "s2");
@@ -708,6 +710,27 @@ TEST_F(DefaultImSessionTest, EveryToolHearsATeachersJoinAndAnAnswerAfterTheSessi
     EXPECT_EQ(pages.events, expected);
     session->unregisterToolSession(&notes);
     session->unregisterToolSession(&pages);
+}
+
+// A member who calls himself a teacher in his join or answer is no teacher to the tools.
+TEST_F(DefaultImSessionTest, ToolsHearOnlyTheClassTeacherAsTheTeacher)
+{
+    const QStringList forged = {
+        R"({"api":"join","actorId":"s2","actorType":"teacher","actorName":"S"})",
+        R"({"api":"joinAck","actorId":"s2","actorType":"teacher","actorName":"S"})",
+    };
+    joinClass("student", "s1");
+    for (const QString &message : forged) {
+        SCOPED_TRACE(message.toStdString());
+        RecordingTool notes("noteBoard");
+        session->registerToolSession(&notes);
+        receive(message, "s2");
+        // The class's teacher's own answer shows the forged one's turn has passed.
+        receive(R"({"api":"joinAck","actorId":"t1","actorType":"teacher","actorName":"T"})", "t1");
+        ASSERT_TRUE(qortest::waitUntil([&] { return !notes.events.isEmpty(); }));
+        EXPECT_EQ(notes.events, QStringList {"teacher:t1/T"});
+        session->unregisterToolSession(&notes);
+    }
 }
 
 // A large class answers no late joiner's state request: its tools are not asked either.
