@@ -506,7 +506,9 @@ void DefaultImSession::onUserJoin(const QString &message, const QJsonObject &rec
             else
                 syncStreamsToLargeClassJoiner(actorId, reset);
         }
-        if (StreamSession *stream = StreamSession::instance())
+        // Only the class's teacher's return lifts the mutes the teacher set.
+        StreamSession *stream = StreamSession::instance();
+        if (stream && (!teacher || isClassTeacher(actorId)))
             stream->resetTeacherTalkState(actorId, actorType);
     }
     emit signal_userJoined(message);

@@ -79,6 +79,20 @@ TEST_F(ClassroomRoute, OwnStreamsAndMutesGoOutWithTheSessionsIdentity)
     EXPECT_EQ(mute.value("msg_group_key"), "muteAudio");
 }
 
+// The teacher's mutes last until the class's teacher joins again, not whoever calls himself one.
+TEST_F(ClassroomRoute, OnlyTheClassTeachersJoinLiftsTheMutes)
+{
+    joinClass("student", "s1");
+    streamSessionMemento->mAudioMuted = streamSessionMemento->mAudioMutedForAll =
+        streamSessionMemento->mVideoMuted = true;
+    receive(R"({"api":"join","actorId":"s2","actorType":"teacher","actorName":"S"})", "s2");
+    EXPECT_TRUE(streamSessionMemento->mAudioMuted && streamSessionMemento->mAudioMutedForAll &&
+                streamSessionMemento->mVideoMuted);
+    receive(R"({"api":"join","actorId":"t1","actorType":"teacher","actorName":"T"})", "t1");
+    EXPECT_FALSE(streamSessionMemento->mAudioMuted || streamSessionMemento->mAudioMutedForAll ||
+                 streamSessionMemento->mVideoMuted);
+}
+
 TEST_F(ClassroomRoute, ReceivedStreamMessagesCarryTheirSender)
 {
     joinClass("student", "s1");
