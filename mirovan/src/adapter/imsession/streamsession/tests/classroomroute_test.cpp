@@ -148,9 +148,11 @@ TEST_F(ClassroomRoute, EveryTakenMessageReachesTheStreamSessionAfterTheClassroom
     joinClass("student", "s1");
     ImSessionNoteBoard notes;
     const auto announce = [this] { ++streams->announced; };
-    QObject::connect(session, &ImSession::signal_onSetSlideVisible, session, announce);
-    QObject::connect(session, &ImSession::signal_onRecievedUnKnownCmd, session, announce);
-    QObject::connect(session, &ImSession::signal_userJoined, session, announce);
+    // Context of the connections: they end with this test, not with the session.
+    QObject witness;
+    QObject::connect(session, &ImSession::signal_onSetSlideVisible, &witness, announce);
+    QObject::connect(session, &ImSession::signal_onRecievedUnKnownCmd, &witness, announce);
+    QObject::connect(session, &ImSession::signal_userJoined, &witness, announce);
     const struct
     {
         const char *message;
