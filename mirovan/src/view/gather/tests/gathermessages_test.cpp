@@ -122,7 +122,7 @@ TEST_F(GatherMessagesTest, JoinsAndStateRequestsReachTheManagerSignals)
     QSignalSpy close(&gather, &GatherImSession::signal_recvGatherClose);
     receive(R"({"api":"join","actorId":"s2","actorType":"student","actorName":"Sue"})", "s2");
     receive(R"({"api":"reqsyncstate","command":{"cmd":"sync","from":"s9"},"version":"1.0"})", "s2");
-    receive(R"({"api":"joinAck","actorId":"t2","actorType":"teacher","actorName":"T"})", "t2");
+    receive(R"({"api":"joinAck","actorId":"t1","actorType":"teacher","actorName":"T"})", "t1");
     ASSERT_TRUE(qortest::waitUntil([&] { return joined.count() == 1 && requested.count() == 1; }));
     EXPECT_EQ(joined.first().first().toString(), "s2");
     EXPECT_EQ(requested.first().first().toString(), "s2") << "the request is the sender's";
