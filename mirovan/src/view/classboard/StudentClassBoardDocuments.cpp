@@ -37,6 +37,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
+#include <climits>
 
 using boardcontext::classMode;
 using boardcontext::context;
@@ -199,9 +200,14 @@ QRect StudentClassBoard::floatSeatRect(const QSize &reference, int cw, int ch, i
     // The teacher's reference size divides: below 1 it cannot place anything.
     if (cw < 1 || ch < 1)
         return QRect();
-    const int width = reference.width() * w / cw;
-    return QRect(reference.width() * x / cw, reference.height() * y / ch, width,
-                 wide ? width * 9 / 16 : int(width * 0.75));
+    // The peer's numbers are scaled in 64 bits and clamped: a large place or width must not
+    // overflow the product.
+    const auto scaled = [](int local, int value, int remote) {
+        return int(qBound<qint64>(INT_MIN, qint64(local) * value / remote, INT_MAX));
+    };
+    const int width = scaled(reference.width(), w, cw);
+    return QRect(scaled(reference.width(), x, cw), scaled(reference.height(), y, ch), width,
+                 wide ? int(qint64(width) * 9 / 16) : int(width * 0.75));
 }
 
 void StudentClassBoard::handleDocGeometryCommand(const QJsonObject &command, const QString &cmd)

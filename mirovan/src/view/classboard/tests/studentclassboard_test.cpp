@@ -37,6 +37,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <climits>
 #include <QPushButton>
 #include <QUrlQuery>
 
@@ -530,6 +531,10 @@ TEST(StudentFloatingSeats, TheTeachersSeatIsScaledToTheReferenceAndAZeroReferenc
     EXPECT_EQ(StudentClassBoard::floatSeatRect(slider, 1000, 500, 100, 50, 200, true), QRect(80, 60, 160, 90));
     EXPECT_TRUE(StudentClassBoard::floatSeatRect(slider, 0, 500, 100, 50, 200, false).isNull());
     EXPECT_TRUE(StudentClassBoard::floatSeatRect(slider, 1000, -1, 100, 50, 200, false).isNull());
+    // A peer's large numbers: the product of local size and value exceeds an int.
+    EXPECT_EQ(StudentClassBoard::floatSeatRect(slider, 1000000, 1000000, 1000000000, 1000000000, 4000000, false),
+              QRect(800000, 600000, 3200, 2400));
+    EXPECT_EQ(StudentClassBoard::floatSeatRect(slider, 1, 1, 0, 0, INT_MAX, false).width(), INT_MAX);
 }
 
 TEST_F(StudentClassBoardTest, AFloatingSeatCommandWithoutAReferenceSizeIsLoggedAndIgnored)
