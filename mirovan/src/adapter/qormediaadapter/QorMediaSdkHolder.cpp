@@ -13,7 +13,7 @@ int g_refCount = 0;
 
 bool QorMediaSdkHolder::initialize()
 {
-    qDebug() << "FUN:" << "QorMediaSdkHolder::initialize" << " LINE:" << __LINE__ << " refCount:" << g_refCount;
+    qDebug().nospace() << "FUN:" << "QorMediaSdkHolder::initialize" << " LINE:" << __LINE__ << " refCount:" << g_refCount;
     if (g_refCount > 0) {
         ++g_refCount;
     } else {
@@ -22,19 +22,19 @@ bool QorMediaSdkHolder::initialize()
         if (QorMediaSdk::InitMediaSdk())
             ++g_refCount;
     }
-    qDebug() << "FUN:" << "QorMediaSdkHolder::initialize" << " LINE:" << __LINE__ << " refCount:" << g_refCount;
+    qDebug().nospace() << "FUN:" << "QorMediaSdkHolder::initialize" << " LINE:" << __LINE__ << " refCount:" << g_refCount;
     return g_refCount > 0;
 }
 
 void QorMediaSdkHolder::uninitialize()
 {
-    qDebug() << "FUN:" << "QorMediaSdkHolder::uninitialize" << " LINE:" << __LINE__ << " refCount:" << g_refCount;
+    qDebug().nospace() << "FUN:" << "QorMediaSdkHolder::uninitialize" << " LINE:" << __LINE__ << " refCount:" << g_refCount;
     if (g_refCount > 0) {
         // No COM apartment was entered at the start, so there is no CoUninitialize to balance it.
         if (--g_refCount == 0)
             QorMediaSdk::UnInitMediaSdk();
     }
-    qDebug() << "FUN:" << "QorMediaSdkHolder::uninitialize" << " LINE:" << __LINE__ << " refCount:" << g_refCount;
+    qDebug().nospace() << "FUN:" << "QorMediaSdkHolder::uninitialize" << " LINE:" << __LINE__ << " refCount:" << g_refCount;
 }
 
 void QorMediaSdkHolder::setLogFile()

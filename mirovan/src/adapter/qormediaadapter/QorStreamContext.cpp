@@ -146,7 +146,7 @@ void QorStreamContext::_setSystemVolume(int volume)
 
 void QorStreamContext::_testSpeaker(const QString &speakerId, const QString &audioFile)
 {
-    qDebug() << "RTC-Call:devicetest:QorStreamContext::_testSpeaker:audioFile:" << audioFile;
+    qDebug().noquote() << "RTC-Call:devicetest:QorStreamContext::_testSpeaker:audioFile:" + audioFile;
     if (audioFile.isEmpty()) {
         stopTestSpeaker();
         return;
@@ -154,6 +154,17 @@ void QorStreamContext::_testSpeaker(const QString &speakerId, const QString &aud
     _setCurrentSpeaker(speakerId.isEmpty() ? m_defaultSpeaker : speakerId);
     if (m_speakerTestCapture)
         return;
+    QorMediaSdk::OverlayInfo overlay;
+    std::memset(&overlay, 0, sizeof overlay);
+    const QByteArray path = audioFile.toUtf8();
+    if (path.size() >= int(sizeof overlay.path)) {
+        // The record has a fixed path area and a cut path names another file; a test capture
+        // without its file would play nothing and hold off every later test until stopped.
+        qWarning() << "[ERROR] QorStreamContext::_testSpeaker: audio file path too long:" << path.size();
+        return;
+    }
+    std::memcpy(overlay.path, path.constData(), std::size_t(path.size()));
+    overlay.factor = 1.0f;
     m_speakerTestCapture = QorMediaSdk::CreateRtcCapture();
     if (!m_speakerTestCapture) {
         qWarning() << "[ERROR] QorStreamContext::_testSpeaker: the SDK made no capture";
@@ -162,17 +173,7 @@ void QorStreamContext::_testSpeaker(const QString &speakerId, const QString &aud
     m_speakerTestCapture->SetCaptureCallback(this, nullptr);
     connect(this, &QorStreamContext::signal_speakerTestPlayOver, this, &QorStreamContext::onSpeakerTestPlayOver,
             Qt::UniqueConnection);
-    QorMediaSdk::OverlayInfo overlay;
-    std::memset(&overlay, 0, sizeof overlay);
-    const QByteArray path = audioFile.toUtf8();
-    if (path.size() >= int(sizeof overlay.path)) {
-        // The record has a fixed path area: a longer path would be cut into another file's name.
-        qWarning() << "[ERROR] QorStreamContext::_testSpeaker: audio file path too long:" << path.size();
-    } else {
-        std::memcpy(overlay.path, path.constData(), std::size_t(path.size()));
-        overlay.factor = 1.0f;
-        m_testOverlayId = m_speakerTestCapture->AddOverlay(&overlay);
-    }
+    m_testOverlayId = m_speakerTestCapture->AddOverlay(&overlay);
     m_speakerTestCapture->SetCamera("");
     m_speakerTestCapture->SetMicrophone("");
     m_speakerTestCapture->SetCaptureSize(320, 180, 15);
@@ -211,7 +212,7 @@ QString QorStreamContext::_getCurrentSpeaker()
 
 bool QorStreamContext::_setCurrentSpeaker(const QString &speakerId)
 {
-    qDebug() << "QorStreamContext::_setCurrentSpeaker: " << speakerId;
+    qDebug().noquote() << "QorStreamContext::_setCurrentSpeaker: " + speakerId;
     if (speakerId.isEmpty() || speakerId == m_currentSpeaker)
         return true;
     m_currentSpeaker = speakerId;
@@ -255,7 +256,7 @@ void QorStreamContext::_setApplicationMute(bool mute)
 
 void QorStreamContext::onEnterRoom(QString roomId)
 {
-    qDebug() << "QorStreamContext::onEnterRoom:" << roomId;
+    qDebug().noquote() << "QorStreamContext::onEnterRoom:" + roomId;
     StreamSession *session = StreamSession::instance();
     if (!m_roomId.isEmpty()) {
         if (session)

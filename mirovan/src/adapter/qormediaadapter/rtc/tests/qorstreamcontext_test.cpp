@@ -6,8 +6,10 @@
 #include "adapter/qormediaadapter/QorStreamContext.h"
 #include "adapter/qormediaadapter/RtcDeviceStateCallback.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <atomic>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <QTest>
@@ -37,6 +39,23 @@ TEST(QorMediaSdkHolder, StartsForTheFirstUserAndStopsAfterTheLast)
     mediaengine::Control::setStartFails(true);
     EXPECT_FALSE(QorMediaSdkHolder::initialize());
     EXPECT_EQ(QorMediaSdkHolder::refCount(), 0);
+    mediaengine::Control::reset();
+}
+
+TEST(QorMediaSdkHolder, LogsItsCountAsOneUnspacedLine)
+{
+    mediaengine::Control::reset();
+    qortest::LogCapture log;
+    ASSERT_TRUE(QorMediaSdkHolder::initialize());
+    QorMediaSdkHolder::uninitialize();
+    const QRegularExpression line(
+        QStringLiteral("^FUN:QorMediaSdkHolder::(un)?initialize LINE:\\d+ refCount:[01]$"));
+    const QStringList lines = log.messagesWith(QStringLiteral("FUN:QorMediaSdkHolder::"));
+    ASSERT_EQ(lines.size(), 4) << log.text().toStdString();
+    for (const QString &message : lines)
+        EXPECT_TRUE(line.match(message).hasMatch()) << message.toStdString();
+    EXPECT_TRUE(lines.first().endsWith(QStringLiteral(" refCount:0")));
+    EXPECT_TRUE(lines.at(1).endsWith(QStringLiteral(" refCount:1")));
     mediaengine::Control::reset();
 }
 
@@ -184,4 +203,35 @@ TEST_F(QorStreamContextTest, SpeakerTestReplaysUntilStopped)
     capture.reset();
     QCoreApplication::processEvents(); // queued notices of the stopped test, had there been any
     EXPECT_EQ(over.count(), count);
+}
+
+TEST_F(QorStreamContextTest, LogsTheRoomSpeakerAndTestFileAfterTheirLabels)
+{
+    const struct { const char *label; std::function<void()> act; QString expected; } cases[] = {
+        {"enter", [this] { enterRoom("room7"); }, "QorStreamContext::onEnterRoom:room7"},
+        {"speaker", [] { StreamContext::setCurrentSpeaker("speaker-9"); },
+         "QorStreamContext::_setCurrentSpeaker: speaker-9"},
+        {"test", [] { StreamContext::testSpeaker("speaker-0", "/tmp/ring.wav"); },
+         "RTC-Call:devicetest:QorStreamContext::_testSpeaker:audioFile:/tmp/ring.wav"},
+    };
+    for (const auto &c : cases) {
+        qortest::LogCapture log;
+        c.act();
+        EXPECT_TRUE(log.messages().contains(c.expected)) << c.label << ": " << log.text().toStdString();
+    }
+    StreamContext::testSpeaker(QString(), QString());
+}
+
+TEST_F(QorStreamContextTest, ATooLongTestFileStartsNoTestAndLeavesTheNextOneFree)
+{
+    qortest::LogCapture log;
+    StreamContext::testSpeaker(QString(), "/tmp/" + QString(5000, QLatin1Char('a')) + ".wav");
+    EXPECT_TRUE(log.contains("[ERROR] QorStreamContext::_testSpeaker: audio file path too long:"));
+    EXPECT_FALSE(journal().contains("CreateRtcCapture")) << journal().join(", ").toStdString();
+
+    StreamContext::testSpeaker(QString(), QStringLiteral("/tmp/ring.wav"));
+    EXPECT_TRUE(journal().contains("CreateRtcCapture")) << journal().join(", ").toStdString();
+    EXPECT_TRUE(journal().contains("StartPreview"));
+    StreamContext::testSpeaker(QString(), QString());
+    EXPECT_TRUE(journal().contains("Release"));
 }
