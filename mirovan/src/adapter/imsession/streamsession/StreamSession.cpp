@@ -21,7 +21,7 @@ namespace {
 
 StreamSession *currentSession = nullptr;
 
-// A received stream copy is shown at most this many times more, whatever the profile says.
+// Each copy opens a player on the main thread: a mistyped profile number must not stall the class.
 constexpr int kMaxTestCopies = 100;
 
 void reportReceived(const QString &key, const QString &streamUrl)
@@ -404,7 +404,8 @@ void StreamSession::receiveStreamQuality(const QString &, Json &json, const QStr
     // Only a stream's own publisher may report its quality.
     const QString owner = StreamContext::getUserIdFromStreamId(url.section(QLatin1Char('/'), -1));
     if (senderId.isEmpty() || owner != senderId) {
-        qWarning().noquote() << "StreamSession::receiveStreamQuality: " + loggedMessage(senderId) + " is not the publisher of " + loggedMessage(url);
+        qWarning().noquote() << "[ERROR] StreamSession::receiveStreamQuality: \"" + loggedMessage(senderId) +
+                                    "\" is not the publisher of " + loggedMessage(url) + ", dropped";
         return;
     }
     StreamContext::updateRemoteStreamQos(url, quality, json.getObjectText(QStringLiteral("qos")));

@@ -125,8 +125,10 @@ TEST_F(StreamReceive, AStreamsQualityIsTakenOnlyFromItsPublisher)
     context.makeCurrent();
     const QString report = R"({"api":"updateStreamQuality","streamUrl":"rtmp://h/live/app_s1_1","quality":3,)"
                            R"("qos":{"upFps":15}})";
+    LogCapture log;
     session->processReceivedMessage(report, "s2");
     EXPECT_EQ(StreamContext::getStreamQos("rtmp://h/live/app_s1_1"), QString());
+    EXPECT_TRUE(log.contains(R"([ERROR] StreamSession::receiveStreamQuality: "s2" is not the publisher of )"));
     session->processReceivedMessage(report, "s1");
     EXPECT_EQ(object(StreamContext::getStreamQos("rtmp://h/live/app_s1_1")), QJsonObject({{"upFps", 15}}));
 }
