@@ -176,7 +176,7 @@ void RtcStreamContext::_setFixedCaptureResolution(int width, int height)
 
 void RtcStreamContext::_testInputDevices(const QString &microphoneId, const QString &cameraId, QFrame *preview)
 {
-    const bool wide = preview && double(preview->height()) / double(std::max(1, preview->width())) < 0.6;
+    const bool wide = preview && preview->width() > 0 && double(preview->height()) / preview->width() < 0.6;
     runInputDeviceTest(m_cameraCapture, m_testCameraCapture, [this] { return testCameraCaptureAdapter(); },
                        microphoneId, cameraId, preview, wide ? QSize(640, 360) : QSize(640, 480));
 }

@@ -174,13 +174,17 @@ TEST_F(RtcContextTest, PublishQosIsTruncatedAndPlayQosRounded)
 TEST_F(RtcContextTest, TestPreviewShapeChoosesTheEncodedSize)
 {
     const struct { int width, height; const char *encode; } cases[] = {
-        {640, 383, "SetVideoEncodeParam 640 360 15"}, {640, 384, "SetVideoEncodeParam 640 480 15"}};
+        {640, 383, "SetVideoEncodeParam 640 360 15"},
+        {640, 384, "SetVideoEncodeParam 640 480 15"},
+        // A frame not laid out yet has no shape to call wide.
+        {0, 0, "SetVideoEncodeParam 640 480 15"}};
     for (const auto &c : cases) {
         QFrame frame;
         frame.resize(c.width, c.height);
         QorMediaSdk::clearJournal();
         StreamContext::testInputDevices("microphone-0", "camera-0", &frame);
-        EXPECT_TRUE(journal().contains(c.encode)) << journal().join(", ").toStdString();
+        EXPECT_TRUE(journal().contains(c.encode)) << c.width << "x" << c.height << ": "
+                                                  << journal().join(", ").toStdString();
         StreamContext::stopDeviceTest();
     }
     EXPECT_TRUE(qortest::waitUntil([] { return StreamContext::getCaptureSoundLevel() == 0; }));
