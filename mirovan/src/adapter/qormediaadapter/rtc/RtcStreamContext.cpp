@@ -41,7 +41,7 @@ void RtcStreamContext::initialize(const QString &configJson)
     context->setLogFile();
     if (!QorMediaSdkHolder::initialize()) {
         qWarning() << "--initialize failed";
-        // A context whose engine did not start is not left current: the defaults apply.
+        // Not left current: the forwarders would drive an SDK that never started; without one they give their defaults.
         setCurrentContext(nullptr);
         delete context;
         emit StreamContextSignal::instance()->signal_initializeFailed();
@@ -59,7 +59,7 @@ void RtcStreamContext::initialize(const QString &configJson)
     connect(session, &StreamSession::signal_joinRoom, context, &QorStreamContext::onEnterRoom);
     connect(session, &StreamSession::signal_leaveRoom, context, &QorStreamContext::onLeftRoom);
     // The capture adapters take the send permission from the session themselves: this context acts on none.
-    // No COM apartment to enter here: the platform layer has no COM, so CoInitialize is not called.
+    // No COM apartment to enter: nothing this engine calls is a COM object here, so CoInitialize is not called.
     setInitialized(true);
     emit StreamContextSignal::instance()->signal_initializeSuccessed();
 }
