@@ -11,7 +11,9 @@ void RtcDeviceStateCallback::OnMediaDeviceStateChanged(QorMediaSdk::DeviceInfo *
         qDebug() << "RtcDeviceStateCallback::OnMediaDeviceStateChanged:deviceInfo is null";
         return;
     }
-    qDebug() << "RtcDeviceStateCallback::OnMediaDeviceStateChanged:device type:" << info->kind << ",state:" << state;
+    qDebug().noquote() << QStringLiteral("RtcDeviceStateCallback::OnMediaDeviceStateChanged:device type:%1,state:%2")
+                              .arg(info->kind)
+                              .arg(int(state));
     int change = 0;
     if (state == QorMediaSdk::DEVICE_ADDED)
         change = 1;

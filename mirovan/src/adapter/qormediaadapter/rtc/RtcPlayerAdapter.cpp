@@ -14,7 +14,7 @@ constexpr int kNoError = 1000;
 
 void RtcPlayerCallback::OnPlayError(int code)
 {
-    qDebug() << "RtcPlayerCallback::OnPlayError:" << code;
+    qDebug().noquote() << "RtcPlayerCallback::OnPlayError:" + QString::number(code);
     if (code != kNoError)
         emit m_adapter->signal_error(code);
 }
@@ -169,7 +169,7 @@ int RtcPlayerAdapter::playbackLevel()
 
 void RtcPlayerAdapter::setVolume(int val)
 {
-    qDebug() << "RTC-Call:RtcPlayerAdapter.setVolume:" << val;
+    qDebug().noquote() << "RTC-Call:RtcPlayerAdapter.setVolume:" + QString::number(val);
     if (m_player)
         m_player->SetVolume(val);
 }

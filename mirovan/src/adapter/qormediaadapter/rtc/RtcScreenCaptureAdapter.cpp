@@ -54,8 +54,9 @@ void RtcScreenCaptureAdapter::startPublish()
         return;
     const QSize encode = encodeSizeFor(m_encodedResolution, m_captureContent.screenSize);
     m_capture->SetVideoEncodeParam(encode.width(), encode.height(), m_fps);
-    qDebug() << "RtcScreenCaptureAdapter::startPublish:encode with:" << encode.width()
-             << ",encode heigh:" << encode.height();
+    qDebug().noquote() << QStringLiteral("RtcScreenCaptureAdapter::startPublish:encode with:%1,encode heigh:%2")
+                              .arg(encode.width())
+                              .arg(encode.height());
     applyRegion();
     m_capture->StopPreview(0);
     m_capture->StartPreview();

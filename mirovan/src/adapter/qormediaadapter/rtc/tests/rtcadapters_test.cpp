@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 
+#include "adapter/qormediaadapter/RtcDeviceStateCallback.h"
 #include "adapter/qormediaadapter/rtc/RtcCameraCaptureAdapter.h"
 #include "adapter/qormediaadapter/rtc/RtcCaptureCallback.h"
 #include "adapter/qormediaadapter/rtc/RtcPlayerAdapter.h"
@@ -12,6 +13,7 @@
 
 #include <cstring>
 
+#include <functional>
 #include <memory>
 
 using namespace rtctest;
@@ -272,4 +274,35 @@ TEST_F(RtcAdaptersTest, NoErrorCodeIsNotReEmitted)
     callback.OnPlayError(3002);
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors.at(0).at(0).toInt(), 3002);
+}
+
+TEST_F(RtcAdaptersTest, LogLinesCarryTheirValuesJoinedToTheirLabels)
+{
+    std::unique_ptr<PlayerAdapter> player(StreamContext::createPlayerAdapter());
+    auto *rtcPlayer = static_cast<RtcPlayerAdapter *>(player.get());
+    RtcPlayerCallback playerCallback(nullptr, rtcPlayer);
+    RtcDeviceStateCallback deviceCallback;
+    deviceCallback.setContext(rtc());
+    // A kind the context does not act on: only the line is written.
+    QorMediaSdk::DeviceInfo otherDevice{};
+    otherDevice.kind = 4;
+    RtcScreenCaptureAdapter *capture = screen();
+    _CaptureContent content;
+    content.screenSize = QSize(1366, 768);
+    capture->setCaptureContent(content);
+    capture->addPublishStream("t1_4");
+    capture->enableSendStream(true);
+
+    const struct { const char *line; std::function<void()> act; } cases[] = {
+        {"RtcDeviceStateCallback::OnMediaDeviceStateChanged:device type:4,state:1",
+         [&] { deviceCallback.OnMediaDeviceStateChanged(&otherDevice, QorMediaSdk::DEVICE_REMOVED); }},
+        {"RtcScreenCaptureAdapter::startPublish:encode with:320,encode heigh:180", [&] { capture->start(); }},
+        {"RTC-Call:RtcPlayerAdapter.setVolume:50", [&] { rtcPlayer->setVolume(50); }},
+        {"RtcPlayerCallback::OnPlayError:3002", [&] { playerCallback.OnPlayError(3002); }},
+    };
+    for (const auto &c : cases) {
+        qortest::LogCapture log;
+        c.act();
+        EXPECT_TRUE(log.messages().contains(c.line)) << c.line << "\n" << log.text().toStdString();
+    }
 }
