@@ -104,6 +104,8 @@ void KmPlayerAdapter::setStream(const QString &streamUrl, int streamType)
                      << oldParts.first();
             return;
         }
+        // Unlike the other engines' players, the same URL plays again: the CDN line manager
+        // retries its only line by giving it anew.
         if (streamUrl == m_stream)
             qDebug().noquote() << "KmPlayerAdapter::setStream: line not changed:" + streamUrl + ",streamType="
                     + QString::number(streamType);

@@ -84,6 +84,9 @@ void RtcPlayerAdapter::setStream(const QString &stream, int streamMedia)
 {
     if (stream.isEmpty())
         return;
+    // As every engine's player: the same stream with the same media keeps playing, unrestarted.
+    if (stream == m_stream && streamMedia == m_streamMedia)
+        return;
     m_stream = stream;
     m_streamMedia = streamMedia;
     if (m_playing && m_player) {

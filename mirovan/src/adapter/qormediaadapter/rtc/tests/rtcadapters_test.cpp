@@ -250,6 +250,14 @@ TEST_F(RtcAdaptersTest, PlayerStreamScaleAndFrame)
     EXPECT_EQ(player->stream(), "s1_1");
     player->setStream("s2_1", 3);
     EXPECT_EQ(journal(), (QStringList{"Stop", "SetUrl s2_1", "Play"}));
+    // The stream it already plays, with the same media, is no reason to restart it.
+    QorMediaSdk::clearJournal();
+    player->setStream("s2_1", 3);
+    EXPECT_TRUE(journal().isEmpty()) << journal().join(',').toStdString();
+    player->setStream("s2_1", 1);
+    EXPECT_EQ(journal(), (QStringList{"Stop", "SetUrl s2_1", "Play"}));
+    EXPECT_EQ(player->streamMedia(), 1);
+    player->setStream("s2_1", 3);
 
     QorMediaSdk::clearJournal();
     player->setFillMode(0);
