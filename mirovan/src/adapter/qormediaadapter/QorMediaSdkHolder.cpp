@@ -18,7 +18,7 @@ bool QorMediaSdkHolder::initialize()
         ++g_refCount;
     } else {
         setLogFile();
-        // No COM apartment to enter here: the platform layer has no COM, so CoInitialize is not called.
+        // No COM apartment to enter here: nothing this engine calls is a COM object, so CoInitialize is not called.
         if (QorMediaSdk::InitMediaSdk())
             ++g_refCount;
     }

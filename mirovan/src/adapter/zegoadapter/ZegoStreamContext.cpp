@@ -204,7 +204,7 @@ void ZegoStreamContext::initialize(const QString &configJson)
         failInitialize(context, true, "--initialize rtmp context failed");
         return;
     }
-    // No COM apartment to enter here: the platform layer has no COM, so CoInitialize is not called.
+    // No COM apartment to enter here: nothing this engine calls is a COM object, so CoInitialize is not called.
     setInitialized(true);
     emit StreamContextSignal::instance()->signal_initializeSuccessed();
     zegoMediaLog("ZEGO ZegoStreamContext::initialize finish");
