@@ -167,7 +167,7 @@ CaptureAdapter *RtcStreamContext::_createScreenCaptureAdapter()
 
 void RtcStreamContext::_setFixedCaptureResolution(int width, int height)
 {
-    qDebug() << "RtcStreamContext::_setFixedCaptureResolution,w:" << width << ",h:" << height;
+    qDebug().noquote() << QStringLiteral("RtcStreamContext::_setFixedCaptureResolution,w:%1,h:%2").arg(width).arg(height);
     if (!m_cameraCapture)
         return;
     m_fixedCaptureSize = QSize(width, height);

@@ -307,6 +307,8 @@ TEST_F(RtcAdaptersTest, LogLinesCarryTheirValuesJoinedToTheirLabels)
         {"RtcScreenCaptureAdapter::startPublish:encode with:320,encode heigh:180", [&] { capture->start(); }},
         {"RTC-Call:RtcPlayerAdapter.setVolume:50", [&] { rtcPlayer->setVolume(50); }},
         {"RtcPlayerCallback::OnPlayError:3002", [&] { playerCallback.OnPlayError(3002); }},
+        {"RtcStreamContext::_setFixedCaptureResolution,w:1280,h:720",
+         [] { StreamContext::setFixedCaptureResolution(1280, 720); }},
     };
     for (const auto &c : cases) {
         qortest::LogCapture log;
