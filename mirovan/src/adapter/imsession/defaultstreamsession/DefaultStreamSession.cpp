@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QJsonDocument>
+#include <QJsonValue>
 
 namespace {
 
@@ -326,14 +327,15 @@ void DefaultStreamSession::muteAudio(const QString &actorId, bool muted, bool fo
     ClientContext *context = ClientContext::instance();
     if (!context || !context->getCurrentUser())
         return;
-    if (!mCanSendStream)
-        return;
+    // Stamped whether or not it goes out: a dropped command takes its place in the group's order.
     QVariantMap message = signalling()->stampEnvelope(QStringLiteral("muteAudio"), actorId);
     message.insert(QStringLiteral("api"), QStringLiteral("muteAudio"));
     message.insert(QStringLiteral("actorId"), actorId);
     message.insert(QStringLiteral("version"), QStringLiteral("1.0"));
     message.insert(QStringLiteral("muted"), muted ? 1 : 0);
     message.insert(QStringLiteral("forAll"), forAll ? 1 : 0);
+    if (!mCanSendStream)
+        return;
     const QString text = Json::mapToString(message);
     qDebug().noquote() << "DefaultStreamSession::muteAudio:" + text;
     signalling()->sendToUserBoth(text, actorId);
@@ -347,13 +349,13 @@ void DefaultStreamSession::muteRemoteVideo(const QString &actorId, bool muted)
     if (mutedByMe.contains(actorId) && mutedByMe.value(actorId) == muted)
         qDebug().noquote() << "DefaultStreamSession::muteRemoteVideo: video cache " + loggedMessage(actorId) << muted;
     mutedByMe.insert(actorId, muted);
-    if (!mCanSendStream)
-        return;
     QVariantMap message = signalling()->stampEnvelope(QStringLiteral("muteVideo"), actorId);
     message.insert(QStringLiteral("api"), QStringLiteral("muteVideo"));
     message.insert(QStringLiteral("actorId"), actorId);
     message.insert(QStringLiteral("version"), QStringLiteral("1.0"));
     message.insert(QStringLiteral("muted"), muted ? 1 : 0);
+    if (!mCanSendStream)
+        return;
     const QString text = Json::mapToString(message);
     qDebug().noquote() << "DefaultStreamSession::muteRemoteVideo:" + text;
     signalling()->sendToUserBoth(text, actorId);
@@ -463,9 +465,8 @@ void DefaultStreamSession::sendDeviceCheckCommand(const QString &commandJson, co
     if (!passesCommonGuard())
         return;
     // The command goes in as a JSON value, so a broken text can never inject members.
-    QJsonParseError error;
-    const QJsonDocument command = QJsonDocument::fromJson(commandJson.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || command.isNull()) {
+    QJsonValue command;
+    if (!Json::parseValue(commandJson.toUtf8(), &command)) {
         qWarning().noquote() << "[ERROR] DefaultStreamSession::sendDeviceCheckCommand: the command is no JSON value:"
                              << commandJson;
         return;

@@ -122,6 +122,10 @@ TEST_F(StreamSend, EachOperationSendsItsMessage)
          [](StreamSession &s) { s.sendDeviceCheckCommand(R"({"cmd": "refreshDevices"})", "s1"); }, "user", "s1",
          {{"api", "checkDevices"}, {"command", QJsonObject{{"cmd", "refreshDevices"}}}, {"actorId", "me"},
           {"actorType", "teacher"}, {"version", "1.0"}}},
+        {"sendDeviceCheckCommand with a text value",
+         [](StreamSession &s) { s.sendDeviceCheckCommand(R"("refreshDevices")", "s1"); }, "user", "s1",
+         {{"api", "checkDevices"}, {"command", "refreshDevices"}, {"actorId", "me"}, {"actorType", "teacher"},
+          {"version", "1.0"}}},
         {"sendInteractiveCommand", [](StreamSession &s) { s.sendInteractiveCommand("play", "d1", "text", 12, 3); },
          "user", "",
          {{"api", "onlineRead"},
@@ -184,6 +188,21 @@ TEST_F(StreamSend, WithoutPermissionTheMementoChangesAndNothingGoesOut)
 
     session->sendMirrorCommand(false); // needs no permission
     EXPECT_EQ(signalling->sent.size(), 1);
+}
+
+// A mute dropped for want of the permission is stamped all the same, as the text is built in any case.
+TEST_F(StreamSend, AMuteDroppedWithoutPermissionStillTakesItsPlaceInTheGroup)
+{
+    enter();
+    session->muteAudio("s1", true, false);
+    session->muteRemoteVideo("s1", true);
+    EXPECT_TRUE(signalling->sent.isEmpty());
+    enterRoom();
+    session->muteAudio("s1", false, false);
+    session->muteRemoteVideo("s1", false);
+    ASSERT_EQ(signalling->sent.size(), 2);
+    EXPECT_EQ(sentObjects()[0].value("msg_index").toInt(), 3);
+    EXPECT_EQ(sentObjects()[1].value("msg_index").toInt(), 4);
 }
 
 TEST_F(StreamSend, AClosedSessionDoesNothingAtAll)
@@ -345,6 +364,7 @@ TEST_F(StreamSend, CommandsThatAreNoJsonAreRefused)
     signalling->sent.clear();
     LogCapture log;
     session->sendDeviceCheckCommand(R"({"cmd": "x"}, "actorId": "t1")", "s1");
+    session->sendDeviceCheckCommand(R"({"cmd": "x"}, "t1")", "s1"); // two values, not one
     session->updateStreamQuality("u1", 1, "upFps");
     EXPECT_TRUE(signalling->sent.isEmpty());
     EXPECT_TRUE(log.contains("[ERROR] DefaultStreamSession::sendDeviceCheckCommand"));
