@@ -45,7 +45,7 @@ void DefaultStreamSession::sendToUser(const QVariantMap &message, const QString 
     if (!mCanSendStream)
         return;
     const QString text = Json::mapToString(message);
-    qDebug().noquote() << QStringLiteral("DefaultStreamSession::%1:").arg(QLatin1String(caller)) + text;
+    qDebug().noquote() << QStringLiteral("DefaultStreamSession::%1:").arg(QLatin1String(caller)) + loggedMessage(text);
     signalling()->sendToUser(text, target);
 }
 
@@ -55,7 +55,7 @@ void DefaultStreamSession::sendLowQuality(const QString &type, const QVariantMap
     if (!mCanSendStream)
         return;
     const QString text = Json::mapToString(message);
-    qDebug().noquote() << QStringLiteral("DefaultStreamSession::%1:").arg(QLatin1String(caller)) + text;
+    qDebug().noquote() << QStringLiteral("DefaultStreamSession::%1:").arg(QLatin1String(caller)) + loggedMessage(text);
     signalling()->sendLowQuality(type, text, target);
 }
 
@@ -81,7 +81,7 @@ void DefaultStreamSession::enterStreamRoom(const QString &roomId)
 {
     if (!passesCommonGuard() || mInStreamRoom)
         return;
-    qDebug().noquote() << "DefaultStreamSession::enterStreamRoom:" + roomId;
+    qDebug().noquote() << "DefaultStreamSession::enterStreamRoom:" + loggedMessage(roomId);
     mInStreamRoom = true;
     m_qualityCount = 0;
     m_qualityWindowStart = 0;
@@ -97,7 +97,7 @@ void DefaultStreamSession::leaveStreamRoom(const QString &roomId)
         return;
     emit signal_leaveRoom(roomId);
     mInStreamRoom = false;
-    qDebug().noquote() << "DefaultStreamSession::leaveStreamRoom:" + roomId;
+    qDebug().noquote() << "DefaultStreamSession::leaveStreamRoom:" + loggedMessage(roomId);
 }
 
 void DefaultStreamSession::addStream(const QString &streamUrl, StreamType streamType, StreamPlayMode playMode)
@@ -293,7 +293,7 @@ void DefaultStreamSession::updateStreamQuality(const QString &streamUrl, int qua
         const ClassEntry *entry = context ? context->getCurrentClass() : nullptr;
         if (!qos.isObject()) {
             qWarning().noquote() << "[ERROR] DefaultStreamSession::updateStreamQuality: the QoS is no JSON object:"
-                                 << qosJson;
+                                 << loggedMessage(qosJson);
         } else if (user && entry) {
             const QVariantMap message = {{QStringLiteral("api"), QStringLiteral("updateStreamQuality")},
                                          {QStringLiteral("streamUrl"), streamUrl},
@@ -337,7 +337,7 @@ void DefaultStreamSession::muteAudio(const QString &actorId, bool muted, bool fo
     if (!mCanSendStream)
         return;
     const QString text = Json::mapToString(message);
-    qDebug().noquote() << "DefaultStreamSession::muteAudio:" + text;
+    qDebug().noquote() << "DefaultStreamSession::muteAudio:" + loggedMessage(text);
     signalling()->sendToUserBoth(text, actorId);
 }
 
@@ -357,7 +357,7 @@ void DefaultStreamSession::muteRemoteVideo(const QString &actorId, bool muted)
     if (!mCanSendStream)
         return;
     const QString text = Json::mapToString(message);
-    qDebug().noquote() << "DefaultStreamSession::muteRemoteVideo:" + text;
+    qDebug().noquote() << "DefaultStreamSession::muteRemoteVideo:" + loggedMessage(text);
     signalling()->sendToUserBoth(text, actorId);
 }
 
@@ -468,7 +468,7 @@ void DefaultStreamSession::sendDeviceCheckCommand(const QString &commandJson, co
     QJsonValue command;
     if (!Json::parseValue(commandJson.toUtf8(), &command)) {
         qWarning().noquote() << "[ERROR] DefaultStreamSession::sendDeviceCheckCommand: the command is no JSON value:"
-                             << commandJson;
+                             << loggedMessage(commandJson);
         return;
     }
     const StreamSignalling::SessionInfo own = signalling()->sessionInfo();

@@ -371,6 +371,30 @@ TEST_F(StreamSend, CommandsThatAreNoJsonAreRefused)
     EXPECT_TRUE(log.contains("[ERROR] DefaultStreamSession::updateStreamQuality"));
 }
 
+// Commands and names come from outside: every line that carries one is cut and escaped, one line
+// whatever it holds, whether the text was refused or sent.
+TEST_F(StreamSend, OutsideTextsAreLoggedCutOnOneLine)
+{
+    enter();
+    enterRoom();
+    session->addStream("u1", StreamTypeVideo, 1);
+    signalling->sent.clear();
+    const QString broken = QString("{\"cmd\": \"x\"\n") + QString(20000, 'y');
+    LogCapture log;
+    session->sendDeviceCheckCommand(broken, "s1");
+    session->updateStreamQuality("u1", 1, broken);
+    session->sendInteractiveCommand("start", "d1", broken, 1, 0);
+    const QStringList lines = log.messagesWith("DefaultStreamSession::");
+    ASSERT_EQ(lines.size(), 3);
+    for (const QString &line : lines) {
+        EXPECT_FALSE(qortest::hasControlCharacter(line)) << line.left(80).toStdString();
+        EXPECT_LT(line.size(), broken.size()) << line.left(80).toStdString();
+    }
+    ASSERT_EQ(signalling->sent.size(), 1); // the long content itself goes out whole
+    EXPECT_EQ(object(signalling->sent[0].message).value("command").toObject().value("args").toObject().value("content"),
+              broken);
+}
+
 TEST_F(StreamSend, ResetWithdrawsEveryOwnStreamAndEmptiesTheMemento)
 {
     enter("largeClass");
