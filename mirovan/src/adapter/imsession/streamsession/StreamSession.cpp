@@ -121,11 +121,11 @@ void StreamSession::onEnableSend(bool enable)
     StreamSignalling *routes = signalling();
     if (enable) {
         for (const QString &text : qAsConst(streamSessionMemento->mLocalStreams)) {
-            qDebug().noquote() << "StreamSession::onEnableSend: addStream:" + text;
+            qDebug().noquote() << "StreamSession::onEnableSend: addStream:" + loggedMessage(text);
             routes->sendToUser(text, target);
         }
         for (const QString &text : qAsConst(streamSessionMemento->mDeviceStatusMsgs)) {
-            qDebug().noquote() << "StreamSession::onEnableSend: updateStreamDeviceStatus:" + text;
+            qDebug().noquote() << "StreamSession::onEnableSend: updateStreamDeviceStatus:" + loggedMessage(text);
             routes->sendToUser(text, target);
         }
     } else {

@@ -371,6 +371,23 @@ TEST_F(StreamReceive, SendPermissionWithdrawsAndAnnouncesOwnStreams)
                                           "signal_enableSendStream(true)"}));
 }
 
+// An announced text carries names from outside: its log line is cut, the message goes out whole.
+TEST_F(StreamReceive, AnnouncedTextsAreLoggedCut)
+{
+    enter();
+    signalling->info.actorName = QString(20000, 'n');
+    session->addStream("own", StreamTypeVideoAudio, 1);
+    session->updateStreamDeviceStatus("own", StreamTypeAudio, StreamDeviceStatusMuted);
+    LogCapture log;
+    session->onEnableSend(true);
+    const QStringList lines = log.messagesWith("StreamSession::onEnableSend");
+    ASSERT_EQ(lines.size(), 2);
+    for (const QString &line : lines)
+        EXPECT_LT(line.size(), 20000) << line.left(80).toStdString();
+    ASSERT_EQ(signalling->sent.size(), 2);
+    EXPECT_TRUE(signalling->messages().contains(streamSessionMemento->mLocalStreams.value("own")));
+}
+
 TEST_F(StreamReceive, StreamMessagesGoOnlyToTheTeacherWhereTheClassSaysSo)
 {
     enter("largeClass", "student", "s1");
