@@ -231,10 +231,10 @@ void KmScreenCaptureAdapter::pumpExternalPicture()
     const int bytes = width > 0 && height > 0 ? width * height * 4 : 0;
     if (m_imageBuffer.empty() && bytes > 0) {
         m_imageBuffer.assign(size_t(bytes), 0);
-        qDebug() << "KmScreenCaptureAdapter::timerEvent:init memsize:" << bytes;
+        qDebug().nospace() << "KmScreenCaptureAdapter::timerEvent:init memsize:" << bytes;
     } else if (bytes > 0 && int(m_imageBuffer.size()) != bytes) {
         m_imageBuffer.assign(size_t(bytes), 0);
-        qDebug() << "KmScreenCaptureAdapter::timerEvent:change memsize:" << bytes;
+        qDebug().nospace() << "KmScreenCaptureAdapter::timerEvent:change memsize:" << bytes;
     } else {
         std::fill(m_imageBuffer.begin(), m_imageBuffer.end(), 0);
     }

@@ -214,7 +214,7 @@ void KmWindowCapture::setSpeakerDevice(const QString &id)
         return;
     m_speakerId = id;
     if (m_capture && m_started) {
-        qDebug() << "KmWindowCapture::setSpeakerDevice:" << id;
+        qDebug().noquote() << "KmWindowCapture::setSpeakerDevice:" + id;
         const QByteArray speaker = id.toUtf8();
         m_capture->EnableSpeakerCapture(true, deviceOrDefault(speaker));
     }
@@ -276,7 +276,7 @@ void KmWindowCapture::pumpPicture()
     const int bytes = m_pictureSize.width() * m_pictureSize.height() * 4;
     if (int(m_imageBuffer.size()) != bytes) {
         if (!m_imageBuffer.empty())
-            qDebug() << "KmWindowCapture::timerEvent:relocate:" << bytes;
+            qDebug().nospace() << "KmWindowCapture::timerEvent:relocate:" << bytes;
         m_imageBuffer.assign(size_t(bytes), 0);
     } else {
         std::fill(m_imageBuffer.begin(), m_imageBuffer.end(), 0);

@@ -1,5 +1,7 @@
 #include "LiveFixture.h"
 
+#include "TestSupport.h"
+
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "adapter/imsession/streamsession/tests/FakeStreamSignalling.h"
 #include "adapter/qormediaadapter/QorMediaSdkHolder.h"
@@ -191,6 +193,54 @@ TEST_F(KmCaptureTest, ScreenCaptureWithAnExternalProviderPushesTheWidget)
     screen->stop();
     EXPECT_FALSE(provider.isStarted());
     EXPECT_TRUE(screen->isStopped());
+}
+
+// A provider whose picture size the test sets; it counts the pictures it was asked for.
+class SizedProvider : public WindowSnapShotProvider
+{
+public:
+    QSize imageSize() const override { return size; }
+    bool captureImage(uchar *&data, int &width, int &height) override
+    {
+        ++asked;
+        width = size.width();
+        height = size.height();
+        if (data)
+            std::fill(data, data + width * height * 4, uchar(0x80));
+        return data != nullptr;
+    }
+    QSize size;
+    int asked = 0;
+};
+
+// The pump's buffers follow the provider's size, and their sizes are logged as "label:bytes".
+TEST_F(KmCaptureTest, ScreenPumpBuffersFollowTheProvidersPictureSize)
+{
+    SizedProvider provider;
+    auto *screen = dynamic_cast<KmScreenCaptureAdapter *>(StreamContext::createScreenCaptureAdapter());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->imageBufferSize(), 0);
+    EXPECT_EQ(screen->frameBufferSize(), 4);
+    screen->setExternalScreenProvider(&provider);
+    qortest::LogCapture log;
+
+    struct Case { QSize size; int imageBytes; int frameBytes; QString logged; };
+    const Case cases[] = {
+        {QSize(1280, 720), 3686400, 1382400, QStringLiteral("KmScreenCaptureAdapter::timerEvent:init memsize:3686400")},
+        {QSize(641, 361), 925604, 347603, QStringLiteral("KmScreenCaptureAdapter::timerEvent:change memsize:925604")},
+    };
+    // Ticks come only from the event loop, so each case's first tick sees its size.
+    screen->start();
+    for (const Case &c : cases) {
+        provider.size = c.size;
+        const int before = provider.asked;
+        ASSERT_TRUE(qortest::waitUntil([&] { return provider.asked > before; })) << c.size.width();
+        EXPECT_EQ(screen->imageBufferSize(), c.imageBytes) << c.size.width();
+        EXPECT_EQ(screen->frameBufferSize(), c.frameBytes) << c.size.width();
+        EXPECT_EQ(log.messagesWith(QStringLiteral("memsize:")).join('\n').toStdString(), c.logged.toStdString());
+        log.clear();
+    }
+    screen->stop();
 }
 
 TEST_F(KmCaptureTest, ScreenRegionIsStoredAndMixedAudioFollowsTheScreenCapture)
@@ -391,6 +441,51 @@ TEST_F(LiveFixture, WindowCapturePushesItsSourceOnceBothDevicesOpen)
     capture.release();
     capture.release(); // a second release leaves the other users' SDK running
     EXPECT_EQ(QorMediaSdkHolder::refCount(), usersBefore);
+}
+
+// The first tick asks for 1 x 1; the size the source answers with is the next tick's buffer.
+TEST_F(LiveFixture, WindowCapturePumpFollowsTheSizeItsSourceReports)
+{
+    KmWindowCapture capture;
+    SolidSource source(QSize(960, 540), 0xFF808080u);
+    capture.prepare();
+    capture.setPublishUrl(QStringLiteral("rtmp://record.test/live/record_7"));
+    KmWindowCapture::setImageSource(&source);
+    EXPECT_EQ(capture.pictureSize(), QSize(1, 1));
+    qortest::LogCapture log;
+    capture.start();
+    ASSERT_TRUE(qortest::waitUntil([&] { return capture.imageBufferSize() == 960 * 540 * 4; }));
+    EXPECT_EQ(capture.pictureSize(), QSize(960, 540));
+    EXPECT_EQ(log.messagesWith(QStringLiteral("timerEvent:relocate")).join('\n').toStdString(),
+              "KmWindowCapture::timerEvent:relocate:2073600");
+    capture.release();
+}
+
+// A running capture switches the captured speaker once per new id; an empty id is the default one.
+TEST_F(LiveFixture, WindowCaptureLogsEachNewSpeakerOnceTheCaptureRuns)
+{
+    KmWindowCapture capture;
+    capture.prepare();
+    capture.setPublishUrl(QStringLiteral("rtmp://record.test/live/record_8"));
+    qortest::LogCapture log;
+    capture.setSpeakerDevice(QStringLiteral("speaker-early"));
+    EXPECT_TRUE(log.messagesWith(QStringLiteral("setSpeakerDevice")).isEmpty()) << "before the pump runs";
+    capture.start();
+    ASSERT_TRUE(qortest::waitUntil([&] { return capture.isPumpStarted(); }));
+
+    struct Case { QString id; std::string logged; };
+    const Case cases[] = {
+        {QStringLiteral("speaker-1"), "KmWindowCapture::setSpeakerDevice:speaker-1"},
+        {QStringLiteral("speaker-1"), ""},
+        {QString(), "KmWindowCapture::setSpeakerDevice:"},
+    };
+    for (const Case &c : cases) {
+        log.clear();
+        capture.setSpeakerDevice(c.id);
+        EXPECT_EQ(log.messagesWith(QStringLiteral("setSpeakerDevice")).join('\n').toStdString(), c.logged)
+            << c.id.toStdString();
+    }
+    capture.release();
 }
 
 TEST_F(LiveFixture, WindowCaptureReportsNetworkLossAndReturn)
