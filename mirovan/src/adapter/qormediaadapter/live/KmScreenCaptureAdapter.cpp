@@ -229,10 +229,11 @@ void KmScreenCaptureAdapter::pumpExternalPicture()
     int width = size.width();
     int height = size.height();
     const int bytes = width > 0 && height > 0 ? width * height * 4 : 0;
-    if (m_imageBuffer.empty() && bytes > 0) {
+    if (!m_hasImageBuffer) {
         m_imageBuffer.assign(size_t(bytes), 0);
+        m_hasImageBuffer = true;
         qDebug().nospace() << "KmScreenCaptureAdapter::timerEvent:init memsize:" << bytes;
-    } else if (bytes > 0 && int(m_imageBuffer.size()) != bytes) {
+    } else if (int(m_imageBuffer.size()) != bytes) {
         m_imageBuffer.assign(size_t(bytes), 0);
         qDebug().nospace() << "KmScreenCaptureAdapter::timerEvent:change memsize:" << bytes;
     } else {

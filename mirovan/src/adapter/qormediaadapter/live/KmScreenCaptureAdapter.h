@@ -54,5 +54,7 @@ private:
     bool m_capturing = false;
     int m_frameTimer = 0;
     std::vector<uchar> m_imageBuffer;
+    // A provider without a picture yet gives an empty buffer, which still counts as made.
+    bool m_hasImageBuffer = false;
     KmFramePusher m_pusher;
 };

@@ -67,6 +67,19 @@ QorMediaSdk::MediaFrame frameOf(const mediaengine::I420Frame &picture, int kind)
     return frame;
 }
 
+// Counts the timer events an object is given.
+class TimerTicks : public QObject
+{
+public:
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Timer)
+            ++count;
+        return false;
+    }
+};
+
 // A picture source of one colour and size; it answers false (with its size) to a small buffer.
 class SolidSource : public ICapureImage
 {
@@ -195,14 +208,13 @@ TEST_F(KmCaptureTest, ScreenCaptureWithAnExternalProviderPushesTheWidget)
     EXPECT_TRUE(screen->isStopped());
 }
 
-// A provider whose picture size the test sets; it counts the pictures it was asked for.
+// A provider whose picture size the test sets.
 class SizedProvider : public WindowSnapShotProvider
 {
 public:
     QSize imageSize() const override { return size; }
     bool captureImage(uchar *&data, int &width, int &height) override
     {
-        ++asked;
         width = size.width();
         height = size.height();
         if (data)
@@ -210,7 +222,6 @@ public:
         return data != nullptr;
     }
     QSize size;
-    int asked = 0;
 };
 
 // The pump's buffers follow the provider's size, and their sizes are logged as "label:bytes".
@@ -226,15 +237,20 @@ TEST_F(KmCaptureTest, ScreenPumpBuffersFollowTheProvidersPictureSize)
 
     struct Case { QSize size; int imageBytes; int frameBytes; QString logged; };
     const Case cases[] = {
-        {QSize(1280, 720), 3686400, 1382400, QStringLiteral("KmScreenCaptureAdapter::timerEvent:init memsize:3686400")},
+        // No snapshot yet: the buffer is made empty, so the first picture changes its size.
+        {QSize(0, 0), 0, 4, QStringLiteral("KmScreenCaptureAdapter::timerEvent:init memsize:0")},
+        {QSize(1280, 720), 3686400, 1382400, QStringLiteral("KmScreenCaptureAdapter::timerEvent:change memsize:3686400")},
+        {QSize(1280, 720), 3686400, 1382400, QString()},
         {QSize(641, 361), 925604, 347603, QStringLiteral("KmScreenCaptureAdapter::timerEvent:change memsize:925604")},
     };
+    TimerTicks ticks;
+    screen->installEventFilter(&ticks);
     // Ticks come only from the event loop, so each case's first tick sees its size.
     screen->start();
     for (const Case &c : cases) {
         provider.size = c.size;
-        const int before = provider.asked;
-        ASSERT_TRUE(qortest::waitUntil([&] { return provider.asked > before; })) << c.size.width();
+        const int before = ticks.count;
+        ASSERT_TRUE(qortest::waitUntil([&] { return ticks.count > before; })) << c.size.width();
         EXPECT_EQ(screen->imageBufferSize(), c.imageBytes) << c.size.width();
         EXPECT_EQ(screen->frameBufferSize(), c.frameBytes) << c.size.width();
         EXPECT_EQ(log.messagesWith(QStringLiteral("memsize:")).join('\n').toStdString(), c.logged.toStdString());
@@ -581,19 +597,6 @@ TEST_F(LiveFixture, WindowCaptureStoppedBeforeThePumpSignalArrivesStaysStill)
     EXPECT_FALSE(capture.isPumpTimerRunning());
     capture.release();
 }
-
-// Counts the timer events an object is given.
-class TimerTicks : public QObject
-{
-public:
-    int count = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Timer)
-            ++count;
-        return false;
-    }
-};
 
 TEST_F(KmCaptureTest, AProviderGoneBeforeTheCaptureIsForgotten)
 {
