@@ -114,7 +114,11 @@ TEST_F(SetupManagerTest, AStudentsLoginDuringAFetchFetchesOnceMore)
     setup()->slot_streamConnected();  // while the first is out
     setup()->slot_streamConnected();
     ASSERT_TRUE(waitFor(answered, 2));
-    settle(200);
+    // A deferred login fetches when the timer its answer starts fires; a third fetch would be
+    // asked for then.
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    ASSERT_TRUE(qortest::waitUntil([&] { return dispatcher->registeredTimers(setup()).isEmpty(); }, 5000));
+    ASSERT_TRUE(repliesHandled());
     EXPECT_EQ(server.requestCount(kGet), 2);
     EXPECT_TRUE(setup()->isStudentMirrorOn());
     EXPECT_FALSE(setup()->isMirrorOn());  // a student takes the students' mirror only

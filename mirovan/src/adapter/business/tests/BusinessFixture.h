@@ -8,7 +8,11 @@
 #include "tests/ContextFixture.h"
 #include "tests/LogCapture.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace businesstest {
 
@@ -93,10 +97,32 @@ protected:
         return qortest::waitUntil([&] { return spy.count() >= count; }, timeoutMs);
     }
 
-    // Lets queued and late signals arrive, so that a test can check that nothing more came.
-    static void settle(int ms = 100)
+    // Waits until every reply the service started is handled and deleted (a reply is deleted
+    // after its last signal, and lives through the network layer's own resends), and then until a
+    // timer of no delay, started after them, has fired with no new reply: whatever the service
+    // reports of its requests it has reported, a follow-up its handlers put off to the event loop
+    // has had its chance, and every request it made has been answered or has failed, so a test
+    // can check that nothing more came.
+    bool repliesHandled(int timeoutMs = 5000) const
     {
-        qortest::waitUntil([] { return false; }, ms);
+        const auto none = [this] {
+            // A deletion asked for outside any event handler (a manager replaced by a blocking
+            // call of the test's own) waits for an event loop the tests do not run.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return business->findChildren<QNetworkReply *>().isEmpty();
+        };
+        QElapsedTimer clock;
+        clock.start();
+        while (qortest::waitUntil(none, int(qMax<qint64>(0, timeoutMs - clock.elapsed())))) {
+            QObject round;
+            bool fired = false;
+            QTimer::singleShot(0, &round, [&fired] { fired = true; });
+            if (!qortest::waitUntil([&fired] { return fired; }, int(qMax<qint64>(0, timeoutMs - clock.elapsed()))))
+                return false;
+            if (none())
+                return true;
+        }
+        return false;
     }
 };
 

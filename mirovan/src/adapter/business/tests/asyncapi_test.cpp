@@ -84,7 +84,7 @@ TEST_F(AsyncApi, StreamServiceChange)
         apply(server, "/service/changeStreamService", variant);
         business->changeStreamService("app1", "t1", "c1", "0", "agora", false, token());
         ASSERT_TRUE(qortest::waitUntil([&] { return ok.count() + failed.count() > 0; })) << variant.name;
-        settle();
+        ASSERT_TRUE(repliesHandled()) << variant.name;
         server.clearOverrides();
         EXPECT_EQ(ok.count(), variant.success ? 1 : 0) << variant.name;
         EXPECT_EQ(failed.count(), variant.success ? 0 : 1) << variant.name;
@@ -233,7 +233,7 @@ TEST_F(AsyncApi, RewardSendsReportTheirOwnResultsOnce)
         apply(server, "/kelvo/lesson/c2_100/new/award", variant);
         business->sendClassReward("c2_100", token(), {"s1"}, 1, false);
         ASSERT_TRUE(qortest::waitUntil([&] { return sent.count() + failed.count() > 0; })) << variant.name;
-        settle();
+        ASSERT_TRUE(repliesHandled()) << variant.name;
         server.clearOverrides();
         EXPECT_EQ(sent.count(), variant.success ? 1 : 0) << variant.name;
         EXPECT_EQ(failed.count(), variant.success ? 0 : 1) << variant.name;
@@ -290,7 +290,7 @@ TEST_F(AsyncApi, RewardsWithoutInstitutionAndTheirCounts)
         server.setReply("/kelvo/lesson/c1/award", body(reply.first), 1);
         business->getClassReward("c1", token(), "s1");
         ASSERT_TRUE(qortest::waitUntil([&] { return server.requests("/kelvo/lesson/c1/award").size() > 0; }));
-        settle(150);
+        ASSERT_TRUE(repliesHandled()) << reply.first;
         EXPECT_EQ(counts.count(), reply.second) << reply.first;
         server.clearRequests();
     }
@@ -437,7 +437,7 @@ TEST_F(AsyncApi, LessonCoursewareAlwaysEndsInAList)
         apply(server, "/file/get/clilistlessondoc", variant);
         business->getLessonCourseware("c1", token());
         ASSERT_TRUE(waitFor(ok)) << variant.name;
-        settle();
+        ASSERT_TRUE(repliesHandled()) << variant.name;
         server.clearOverrides();
         const bool transport = variant.fault == Fault::Error500 || variant.fault == Fault::Reset;
         EXPECT_EQ(ok.count(), 1) << variant.name;
@@ -496,7 +496,7 @@ TEST_F(AsyncApi, ReplayStatus)
             server.setFault("/stream/info", c.fault, 1);
         business->getServerReplayVideoStatus("c1", token());
         ASSERT_TRUE(qortest::waitUntil([&] { return ok.count() + failed.count() + expired.count() > 0; })) << c.reply;
-        settle();
+        ASSERT_TRUE(repliesHandled()) << c.reply;
         EXPECT_EQ(ok.count(), c.ok) << c.reply;
         EXPECT_EQ(expired.count(), c.expired) << c.reply;
         EXPECT_EQ(failed.count(), QByteArray(c.failure).isEmpty() ? 0 : 1) << c.reply;
@@ -558,7 +558,7 @@ TEST_F(AsyncApi, TeacherSettingsNameTheirOwnSetting)
     server.setFault("/client/get/teacher/config", Fault::Error500, 1);
     business->getTeacherSetting(QString());
     ASSERT_TRUE(waitFor(read));
-    settle();
+    ASSERT_TRUE(repliesHandled());
     EXPECT_EQ(read.count(), 1);
     EXPECT_EQ(read.first().first().toString(), "");
 }
@@ -590,7 +590,7 @@ TEST_F(AsyncApi, AFailedRewardIsReportedOnceToAListenerThatWaitsInItsOwnLoop)
         apply(server, "/kelvo/lesson/c1/new/award", variant);
         ASSERT_TRUE(business->sendClassReward("c1", token(), {"s1"}, 1, false)) << variant.name;
         ASSERT_TRUE(qortest::waitUntil([&] { return waited; })) << variant.name;
-        settle(300);
+        ASSERT_TRUE(repliesHandled()) << variant.name;
         server.clearOverrides();
         EXPECT_EQ(failed.count(), 1) << variant.name;
         EXPECT_EQ(goneWhileWaiting, 0) << variant.name;

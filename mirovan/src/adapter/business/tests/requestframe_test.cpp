@@ -289,7 +289,7 @@ TEST_F(RequestFrame, ReplacingTheManagerFailsTheRequestsStillRunning)
     EXPECT_EQ(business->getSync(business->createRequest("/slow", QString()), 2), nullptr);
     // The aborted read still ends: its receiver gets the empty text it can judge.
     ASSERT_TRUE(waitFor(ok));
-    settle();
+    ASSERT_TRUE(repliesHandled());
     EXPECT_EQ(ok.count(), 1);
     EXPECT_EQ(ok.first().first().toString(), "");
     EXPECT_EQ(failed.count(), 0);
@@ -355,7 +355,7 @@ TEST_F(RequestFrame, ServerTimeComesFromTheDateHeaderWithOneFallback)
     server.setFault("/time/backup", Fault::Error500);
     business->fetchServerTime();
     ASSERT_TRUE(qortest::waitUntil([&] { return server.requestCount("/time/backup") == 2; }));
-    settle(200);
+    ASSERT_TRUE(repliesHandled());
     EXPECT_EQ(time.count(), 0);
     EXPECT_EQ(server.requestCount("/time/backup"), 2);
     EXPECT_EQ(server.requestCount("/time/primary"), 3);

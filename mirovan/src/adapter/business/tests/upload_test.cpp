@@ -132,7 +132,7 @@ TEST_F(PictureUpload, MissingFileFailsAtOnceWithoutARequest)
     EXPECT_TRUE(started.first().at(4).toByteArray().isEmpty());
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(finished.first(), QList<QVariant>({"im", "x.jpg", "", 0, 0}));
-    settle();
+    ASSERT_TRUE(repliesHandled());
     EXPECT_EQ(server.requestCount("/file/upload"), 0);
 }
 
@@ -200,7 +200,7 @@ TEST_F(PictureUpload, ATransportFailureReplacesTheManagerAndEndsTheOtherRequests
     EXPECT_NE(business->networkManager(), before);
     // The read that hung ends with the manager too: its receiver gets the empty text it can judge.
     ASSERT_TRUE(waitFor(remoteRead));
-    settle();
+    ASSERT_TRUE(repliesHandled());
     ASSERT_EQ(remoteRead.count(), 1);
     EXPECT_TRUE(remoteRead.first().first().toString().isEmpty());
 
