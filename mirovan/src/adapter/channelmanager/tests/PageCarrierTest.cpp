@@ -19,6 +19,7 @@
 #include "mirovan/ReportBeacons.h"
 #include "TestSupport.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -103,7 +104,6 @@ TEST(ControlPageLoader, APageThatHangsIsGivenUpAfterItsTimeout)
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
     // Its seconds last 50 ms: the time-out is 1 s, checked every 150 ms.
     constexpr int kUnitMs = 50;
-    constexpr int kCheckMs = ControlPageLoader::kCheckIntervalMs * kUnitMs / 1000;
     const QString page = QStringLiteral("http://127.0.0.1:%1/control.html").arg(silent.serverPort());
     const struct
     {
@@ -132,7 +132,9 @@ TEST(ControlPageLoader, APageThatHangsIsGivenUpAfterItsTimeout)
         EXPECT_EQ(loader.attempt(), c.maxAttempts);
         EXPECT_EQ(log.text().count("channellog:ControlPageLoader :" + page), c.maxAttempts);
         EXPECT_EQ(log.text().count("channellog:ControlPageLoader load page timeout,reload"), c.maxAttempts - 1);
-        QTest::qWait(3 * kCheckMs); // checks absence: three more checks would have reported it again
+        // Only a check could report the stopped load again (a late report of the view is no
+        // longer taken): with the check timer gone, none can come.
+        EXPECT_TRUE(QAbstractEventDispatcher::instance()->registeredTimers(&loader).isEmpty());
         EXPECT_EQ(finished.count(), 1); // the stopped load is not reported again
     }
 }
@@ -452,9 +454,18 @@ TEST_F(PageCarrierTest, AMessageAnsweredWithAnErrorCodeIsKeptAndSentAgain)
     // Acknowledged at last: nothing more of it goes out.
     teacher->carrier->sendStreamByChannel("stream", "{\"api\":\"marker\"}", "", "0", false);
     ASSERT_TRUE(waitUntil([&] { return got.count() >= 2; }, 10000));
-    QTest::qWait(1500); // checks absence: longer than the shortened resend wait
-    EXPECT_EQ(got.count(), 2);
-    EXPECT_EQ(streamUuids(server).size(), 4);
+    // A probe refused once is sent again by a check at least the resend wait after it, which would
+    // have sent the earlier messages again too, had one of them been left waiting.
+    server.control({{"action", "ackError"}, {"event", "stream"}, {"code", 7}, {"count", 1}});
+    teacher->carrier->sendStreamByChannel("stream", "{\"api\":\"probe\"}", "", "0", false);
+    ASSERT_TRUE(waitUntil([&] { return got.count() >= 3; }, 30000));
+    EXPECT_EQ(got.count(), 3);
+    EXPECT_EQ(got.at(2).at(1).toString(), "{\"api\":\"probe\"}");
+    const QStringList all = streamUuids(server);
+    ASSERT_EQ(all.size(), 6);
+    EXPECT_EQ(all.count(uuids[0]), 3);
+    EXPECT_EQ(all.count(all[3]), 1); // the marker
+    EXPECT_EQ(all.count(all[4]), 2); // the probe
     teacher->carrier->reset();
     student->carrier->reset();
 }
