@@ -376,10 +376,7 @@ TEST_F(CMainWndChatTest, TheStoredFontFillsTheControlsAndAnUnknownColourBecomesB
     // The font controls shown, as "FontCheck" shows them.
     static_cast<DuiLib::COptionUI *>(control(L"FontCheck"))->Selected(true);
     // The first join fills the font controls from the store.
-    auto *reply = new std::uint8_t[66]();
-    reply[33] = 0x02;
-    reply[64] = 3;
-    send(WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
+    send(WM_USER_JOINROOM_RESULT, 1, mainwndtest::joinReply(3, 0, 0x02));
 
     EXPECT_EQ(window_->chatFont().colour, 0xFF000000u);
     EXPECT_EQ(static_cast<CTQTipShapeComboUI *>(control(L"FontColor"))->GetCurSel(), 4);

@@ -318,12 +318,7 @@ TEST_F(CMainWndTest, ALinkLostAgainWhileOfflineKeepsTheRejoinGoingWithoutASecond
 {
     // The window's timers fire only when the test moves this clock.
     win32::ManualTickClock clock;
-    auto *reply = new std::uint8_t[66]();
-    reply[22] = 2;
-    const std::uint32_t classTime = 1800;
-    std::memcpy(reply + 60, &classTime, 4);
-    reply[64] = 3;
-    send(WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
+    send(WM_USER_JOINROOM_RESULT, 1, mainwndtest::joinReply(3, 2, 0, 1800));
     ASSERT_TRUE(window_->flags() & CMainWnd::JoinedFlag);
 
     send(WM_USER_DISCONNECTED, 0, 0);

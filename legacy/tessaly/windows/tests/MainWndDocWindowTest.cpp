@@ -392,12 +392,7 @@ TEST(TeacherDocWindowTest, TheTeachersOwnShareTakesTheDocumentAreaAndGivesItBack
     ASSERT_TRUE(mainwndtest::answerWebLocally(web));
     std::unique_ptr<CTeacherPublicModeMainWnd> teacher;
     ASSERT_NO_FATAL_FAILURE(mainwndtest::openTeacherWindow(teacher));
-    auto *reply = new std::uint8_t[66]();
-    reply[22] = 2;
-    const std::uint16_t actFlags = 0xFFF7;
-    std::memcpy(reply + 33, &actFlags, 2);
-    reply[64] = 3;
-    ::SendMessageW(teacher->GetHWND(), WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
+    ::SendMessageW(teacher->GetHWND(), WM_USER_JOINROOM_RESULT, 1, mainwndtest::joinReply(3, 2, 0xFFF7));
     duitest::layout(*teacher);
     CTabWnd *tabs = teacher->tabWindow();
     ASSERT_NE(tabs, nullptr);

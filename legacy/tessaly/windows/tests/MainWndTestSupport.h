@@ -56,6 +56,22 @@
 
 namespace mainwndtest {
 
+// A join result as the protocol client posts it, for the window to take and free: 66 bytes, of
+// which the room state (22), the activity flags (33), the live state (39, 17 bytes), the class
+// time (60), the role (64) and the user's own flags (65) are read.
+inline LPARAM joinReply(int role, int roomState = 0, std::uint16_t actFlags = 0, std::uint32_t classTime = 0,
+                        const std::array<std::uint8_t, 17> &live = {}, std::uint8_t userFlags = 0)
+{
+    auto *reply = new std::uint8_t[66]();
+    reply[22] = std::uint8_t(roomState);
+    std::memcpy(reply + 33, &actFlags, 2);
+    std::memcpy(reply + 39, live.data(), live.size());
+    std::memcpy(reply + 60, &classTime, 4);
+    reply[64] = std::uint8_t(role);
+    reply[65] = userFlags;
+    return LPARAM(reply);
+}
+
 // A member record with the same user and screen name; `flags`' low bits are the sex (1 male).
 inline tessaly::UserInfo person(std::uint32_t id, int role, const wchar_t *name, std::uint8_t flags = 0)
 {
@@ -326,14 +342,7 @@ protected:
     // A first join as the server grants it: role, room state, activity flags and live state.
     void join(int role, int roomState = 2, std::uint16_t actFlags = 0xFFF7, std::array<std::uint8_t, 17> live = {})
     {
-        auto *reply = new std::uint8_t[66]();
-        reply[22] = std::uint8_t(roomState);
-        std::memcpy(reply + 33, &actFlags, 2);
-        std::memcpy(reply + 39, live.data(), live.size());
-        const std::uint32_t classTime = 1800;
-        std::memcpy(reply + 60, &classTime, 4);
-        reply[64] = std::uint8_t(role);
-        send(tessaly::WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
+        send(tessaly::WM_USER_JOINROOM_RESULT, 1, joinReply(role, roomState, actFlags, 1800, live));
         duitest::layout(*window_);
     }
     DuiLib::CControlUI *control(const wchar_t *name) { return window_->paintManager().FindControl(name); }
@@ -548,13 +557,7 @@ protected:
     {
         W *made = open<W>(role);
         tessaly::CGlobalContext::instance()->roomInfo().publishMode = 1;
-        auto *reply = new std::uint8_t[66]();
-        reply[22] = 2;
-        std::memcpy(reply + 33, &actFlags, 2);
-        const std::uint32_t classTime = 1800;
-        std::memcpy(reply + 60, &classTime, 4);
-        reply[64] = std::uint8_t(role);
-        send(tessaly::WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
+        send(tessaly::WM_USER_JOINROOM_RESULT, 1, joinReply(role, 2, actFlags, 1800));
         duitest::layout(*made);
         return made;
     }

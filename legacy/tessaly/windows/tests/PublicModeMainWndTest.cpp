@@ -220,16 +220,10 @@ TEST_F(PublicModeMainWndTest, TheFirstJoinAppliesTheOwnChatBanAndOnlyTheStagedWi
             context->setUserFlags(0);
             const livestate::Bytes before = window->liveState();
 
-            auto *reply = new std::uint8_t[66]();
-            reply[22] = 2;
-            const std::uint16_t actFlags = 0xFFF7;
-            std::memcpy(reply + 33, &actFlags, 2);
-            reply[39 + livestate::Whiteboard] = 7;
-            const std::uint32_t classTime = 1800;
-            std::memcpy(reply + 60, &classTime, 4);
-            reply[64] = std::uint8_t(context->userInfo().role);
-            reply[65] = userFlags;
-            send(WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
+            std::array<std::uint8_t, 17> live = {};
+            live[livestate::Whiteboard] = 7;
+            send(WM_USER_JOINROOM_RESULT, 1,
+                 mainwndtest::joinReply(context->userInfo().role, 2, 0xFFF7, 1800, live, userFlags));
             ASSERT_TRUE(window->flags() & MainWndBase::JoinedFlag);
 
             const bool banned = userFlags & 0x80;

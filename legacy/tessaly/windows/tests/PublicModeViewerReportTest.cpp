@@ -37,10 +37,7 @@ protected:
     {
         CGlobalContext::instance()->roomInfo().publishMode = 1;
         window_->openLoginWindow();
-        auto *reply = new std::uint8_t[66]();
-        reply[22] = 1;
-        reply[64] = std::uint8_t(role);
-        send(WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
+        send(WM_USER_JOINROOM_RESULT, 1, mainwndtest::joinReply(role, 1));
     }
     QStringList pageViews()
     {

@@ -113,12 +113,7 @@ protected:
     void join(int role, int roomState)
     {
         window_->openLoginWindow();
-        auto *reply = new std::uint8_t[66]();
-        reply[22] = std::uint8_t(roomState);
-        const std::uint32_t classTime = 1800;
-        std::memcpy(reply + 60, &classTime, 4);
-        reply[64] = std::uint8_t(role);
-        send(WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
+        send(WM_USER_JOINROOM_RESULT, 1, mainwndtest::joinReply(role, roomState, 0, 1800));
         duitest::layout(*window_);
     }
     void listMembers(std::vector<UserInfo> users)

@@ -101,10 +101,7 @@ TEST(SystemReportTest, TheFirstAdapterWithAnAddressGivesTheMac)
 
 TEST_F(CMainWndReportsTest, TheFirstJoinReportsTheStartAndTheChatPageAndTabsReportTheirPages)
 {
-    auto *reply = new std::uint8_t[66]();
-    reply[33] = 0x02;
-    reply[64] = 1;
-    ::SendMessageW(window_->GetHWND(), WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
+    ::SendMessageW(window_->GetHWND(), WM_USER_JOINROOM_RESULT, 1, mainwndtest::joinReply(1, 0, 0x02));
     ASSERT_TRUE(mainwndtest::waitFor([&] { return !reports("/appStatistic.do").isEmpty() && !reports("/page.as").isEmpty(); }));
     const QUrlQuery start(QUrl(QString::fromUtf8(reports("/appStatistic.do")[0].target)).query());
     EXPECT_EQ(start.queryItemValue("action"), "appLoginStatistic");
@@ -126,9 +123,7 @@ TEST_F(CMainWndReportsTest, ReportsAndExtensionsShareTheWindowsTaskAndEachRunAft
     // A pinned role's extensions go to the web service like the reports: each one after the task
     // has run its queue empty needs the next task.
     CGlobalContext::instance()->setUserRole(128);
-    auto *reply = new std::uint8_t[66]();
-    reply[64] = 128;
-    ::SendMessageW(window_->GetHWND(), WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
+    ::SendMessageW(window_->GetHWND(), WM_USER_JOINROOM_RESULT, 1, mainwndtest::joinReply(128));
     ASSERT_TRUE(mainwndtest::waitFor([&] { return !reports("/appStatistic.do").isEmpty() && !reports("/page.as").isEmpty(); }));
     send(WM_USER_CLASS_COUNTDOWN, 0, LPARAM(new std::uint32_t(600)));
     int extensions = 0;

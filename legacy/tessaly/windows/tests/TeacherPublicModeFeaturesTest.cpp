@@ -367,10 +367,7 @@ TEST_F(TeacherPublicModeFeaturesTest, ChatTextsAndFlowersGoToTheOutputAndTheFont
     pen.colour = 0xFF33BB44;
     pen.size = 6;
     ASSERT_TRUE(CSqliteMgr::instance()->SavePenInfo(pen));
-    auto *reply = new std::uint8_t[66]();
-    reply[33] = 0x02;
-    reply[64] = 3;
-    send(WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
+    send(WM_USER_JOINROOM_RESULT, 1, mainwndtest::joinReply(3, 0, 0x02));
     EXPECT_EQ(CGlobalContext::instance()->options().ndatarate, 300);
     CTabWnd *tabs = window_->tabWindow();
     ASSERT_NE(tabs, nullptr);
@@ -512,10 +509,7 @@ TEST_F(TeacherPublicModeFeaturesTest, TheFirstJoinReportsTheLoginAndTheChatPageT
                 ++count;
         return count;
     };
-    auto *reply = new std::uint8_t[66]();
-    reply[33] = 0x02;
-    reply[64] = 3;
-    send(WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
+    send(WM_USER_JOINROOM_RESULT, 1, mainwndtest::joinReply(3, 0, 0x02));
     auto reports = [&] {
         QList<qortest::TestHttpServer::Request> found;
         for (const auto &r : web_.secure().requests() + web_.plain().requests())

@@ -167,12 +167,7 @@ TEST_F(TeacherPublicModeLiveTest, TheStudentMonitorStaysHiddenUntilShownAndThenL
         EXPECT_FALSE(::IsWindowVisible(monitor)) << when;
     };
     hiddenNow("opened");
-    auto *reply = new std::uint8_t[66]();
-    reply[22] = 4;
-    const std::uint32_t classTime = 1800;
-    std::memcpy(reply + 60, &classTime, 4);
-    reply[64] = 3;
-    send(WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
+    send(WM_USER_JOINROOM_RESULT, 1, mainwndtest::joinReply(3, 4, 0, 1800));
     hiddenNow("joined");
     check(L"ClassStateCheck")->Selected(true);
     duitest::settle();

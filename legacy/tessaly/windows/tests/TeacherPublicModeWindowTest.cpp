@@ -494,10 +494,7 @@ TEST_F(TeacherPublicModeWindowTest, TheJoinsTooltipsNeedTheLanguageTableOutsideT
     mainwndtest::LanguageFile none({});
     ASSERT_TRUE(CGlobalContext::instance()->languageTable().isEmpty());
     const auto join = [&](std::uint8_t roomState) {
-        auto *reply = new std::uint8_t[66]();
-        reply[22] = roomState;
-        reply[64] = 3;
-        send(WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
+        send(WM_USER_JOINROOM_RESULT, 1, mainwndtest::joinReply(3, roomState));
     };
     join(1);
     for (const wchar_t *name : names)
