@@ -52,12 +52,25 @@ class Companions
 public:
     Companions()
     {
+        const QString stub = QStringLiteral(QOR_TEST_BIN_DIR) + "/tovrin_stub";
+        if (!dir.isValid())
+            failure_ = "no temporary folder for the companions: " + dir.errorString().toStdString();
         for (const char *name : {"tovrin", "vantor", "kestrun", "lmvobs", "trtcwriter", "zegowriter"}) {
             const QString path = dir.filePath(QString::fromLatin1(name));
-            QFile::copy(QStringLiteral(QOR_TEST_BIN_DIR) + "/tovrin_stub", path);
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            if (failure_.empty() &&
+                (!QFile::copy(stub, path) ||
+                 !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)))
+                failure_ = "cannot put " + stub.toStdString() + " in place as " + path.toStdString() +
+                           " (is tovrin_stub built?)";
         }
         qputenv("QOR_TOVRIN_STUB_RECORD", QFile::encodeName(recordPath()));
+    }
+    // Whether every companion is in place; else the test stops with what was missing.
+    ::testing::AssertionResult ready() const
+    {
+        if (failure_.empty())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << failure_;
     }
     ~Companions()
     {
@@ -104,6 +117,9 @@ public:
 
     QTemporaryDir dir;
     std::vector<std::unique_ptr<QProcess>> idle;
+
+private:
+    std::string failure_;
 };
 
 // Declines every update prompt with its cancel button, after `seen` has looked at it.
@@ -542,6 +558,7 @@ TEST_F(MainWindowSystemTest, ChineseNoticeTextIsReadInTheLocalCodePage)
     QTextCodec::setCodecForLocale(gbk);
     startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated","language":"ch"})");
     Companions companions;
+    ASSERT_TRUE(companions.ready());
     window()->setUpdaterPath(companions.updater());
     const QString content = QStringLiteral("修复了白板卡顿；新增课堂奖励");
     const QByteArray notice =
@@ -565,6 +582,7 @@ TEST_F(MainWindowSystemTest, NoticeOverSeveralLinesIsLoggedOnOne)
 {
     startClient();
     Companions companions;
+    ASSERT_TRUE(companions.ready());
     window()->setUpdaterPath(companions.updater());
     bool seen = false;
     answerer->custom = declineUpdates([&](CheckUpdateDialog *) { seen = true; });
@@ -581,6 +599,7 @@ TEST_F(MainWindowSystemTest, UpdatersNoticeOpensThePromptAndAcceptStartsTheUpgra
 {
     startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated","language":"ch"})");
     Companions companions;
+    ASSERT_TRUE(companions.ready());
     companions.startIdle();
     window()->setUpdaterPath(companions.updater());
     const HWND hwnd = win32::hwndOf(window());
@@ -649,6 +668,7 @@ TEST_F(MainWindowSystemTest, EachAnswerToThePromptIsReportedAsSuchAndAnIncomplet
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Companions companions;
+        ASSERT_TRUE(companions.ready());
         window()->setUpdaterPath(companions.updater());
         bool prompted = false;
         bool cancelOffered = false;
@@ -706,6 +726,7 @@ TEST_F(MainWindowSystemTest, NoticeFromAnyOtherProgramIsDropped)
 {
     startClient();
     Companions companions;
+    ASSERT_TRUE(companions.ready());
     window()->setUpdaterPath(companions.updater());
     qortest::LogCapture log;
     DWORD_PTR result = 0;
@@ -750,6 +771,7 @@ TEST_F(MainWindowSystemTest, FailedUpdaterStartLeavesClientAndCompanionsRunning)
 {
     startClient();
     Companions companions;
+    ASSERT_TRUE(companions.ready());
     window()->setUpdaterPath(companions.updater());
     answerer->custom = [&](QWidget *dialog) {
         auto *prompt = qobject_cast<CheckUpdateDialog *>(dialog);
@@ -773,6 +795,7 @@ TEST_F(MainWindowSystemTest, DeviceTestViewClosesForThePromptWhichFollowsItsClos
 {
     startClient();
     Companions companions;
+    ASSERT_TRUE(companions.ready());
     window()->setUpdaterPath(companions.updater());
     int prompts = 0;
     answerer->custom = declineUpdates([&](CheckUpdateDialog *) { ++prompts; });
@@ -809,6 +832,7 @@ TEST_F(MainWindowSystemTest, PromptWaitsForAnotherModalDialogInsteadOfBeingDropp
 {
     startClient();
     Companions companions;
+    ASSERT_TRUE(companions.ready());
     window()->setUpdaterPath(companions.updater());
     QDialog other;
     window()->setModalDialog(&other);
