@@ -150,6 +150,16 @@ void expectOneLineEach(const LogCapture &log, const QStringList &labels, const Q
     }
 }
 
+void expectLinesWholeAndBounded(const LogCapture &log, qint64 maxChars)
+{
+    qint64 size = 0;
+    for (const QString &line : log.messages()) {
+        size += line.size();
+        EXPECT_FALSE(hasControlCharacter(line)) << line.left(200).toStdString();
+    }
+    EXPECT_LT(size, maxChars);
+}
+
 void LogCapture::clear()
 {
     QMutexLocker lock(&g_captureMutex);

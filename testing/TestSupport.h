@@ -60,6 +60,10 @@ void expectOneLineEach(const LogCapture &log, const QStringList &labels, const Q
 // Whether a logged line holds a control character, by which an outside text would split or forge lines.
 bool hasControlCharacter(const QString &line);
 
+// A test failure for each captured message that holds a control character, and unless all of them
+// together stay under `maxChars` characters: outside texts logged whole on their lines, and cut short.
+void expectLinesWholeAndBounded(const LogCapture &log, qint64 maxChars);
+
 // Sets an environment variable while it lives and puts back what was there, or unsets it: a test
 // pointing the program at its own temporary folders leaves none behind for the tests after it.
 class ScopedEnvironment

@@ -134,13 +134,7 @@ TEST_F(AsyncApi, RepliesAreLoggedCutAndOnOneLine)
         c.call();
         ASSERT_TRUE(waitFor(*c.outcome));
         EXPECT_TRUE(log.contains(c.label));
-        qint64 size = 0;
-        for (const QString &line : log.messages()) {
-            size += line.size();
-            EXPECT_FALSE(qortest::hasControlCharacter(line))
-                << line.left(200).toStdString();
-        }
-        EXPECT_LT(size, 64 * 1024);
+        qortest::expectLinesWholeAndBounded(log, 64 * 1024);
         server.clearOverrides();
     }
 }

@@ -443,13 +443,7 @@ TEST_F(RequestFrame, ReplyTextsAreLoggedCutAndOnOneLine)
             LogCapture log;
             c.call(business, token());
             ASSERT_GT(server.requestCount(c.path) + backup.requestCount(c.path), 0);
-            qint64 size = 0;
-            for (const QString &line : log.messages()) {
-                size += line.size();
-                EXPECT_FALSE(qortest::hasControlCharacter(line))
-                    << line.left(200).toStdString();
-            }
-            EXPECT_LT(size, 64 * 1024);
+            qortest::expectLinesWholeAndBounded(log, 64 * 1024);
             for (BusinessServer *s : {&server, &backup}) {
                 s->clearOverrides();
                 s->clearRequests();

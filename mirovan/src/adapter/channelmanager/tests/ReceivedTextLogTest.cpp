@@ -72,14 +72,7 @@ TEST_F(ReceivedTextLogTest, AnyReceivedTextKeepsTheLogSmallAndItsLinesWhole)
         qortest::LogCapture capture;
         deliver(c.path, c.text);
         ASSERT_NO_FATAL_FAILURE(waitForMarker(capture));
-        const QStringList lines = capture.messages();
-        qint64 size = 0;
-        for (const QString &line : lines) {
-            size += line.size();
-            EXPECT_FALSE(line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r')) || line.contains(QChar(0)))
-                << line.left(300).toStdString();
-        }
-        EXPECT_LT(size, 64 * 1024);
+        qortest::expectLinesWholeAndBounded(capture, 64 * 1024);
     }
 }
 
