@@ -115,7 +115,9 @@ struct AreaFixture
     void press(QPoint p) { QTest::mousePress(widget(), Qt::LeftButton, Qt::NoModifier, p); }
     void move(QPoint p) { QTest::mouseMove(widget(), p); }
     void release(QPoint p) { QTest::mouseRelease(widget(), Qt::LeftButton, Qt::NoModifier, p); }
-    // Press, moves in steps of a few pixels with a pause so that every step counts, release.
+    // Press, moves in steps of a few pixels at a hand's pace, release. The stroke's points do not
+    // depend on the pace (every move to another point counts, however soon it comes); a test
+    // whose subject is the time between moves gives its own pause.
     void drag(QPoint from, QPoint to, int steps = 6, int pauseMs = 2)
     {
         press(from);
