@@ -123,7 +123,7 @@ public:
 
 // Answers every modal dialog as it opens: confirm dialogs with OK unless told otherwise, and
 // records their texts in order.
-class DialogAnswerer
+class DialogAnswerer : public QObject
 {
 public:
     bool confirm = true;
@@ -131,10 +131,26 @@ public:
     // Handles a dialog first when set; true when it did.
     std::function<bool(QWidget *)> custom;
 
-    DialogAnswerer()
+    DialogAnswerer() { qApp->installEventFilter(this); }
+
+    // A window shown or hidden may change the dialog on top. It is looked at once the event is
+    // handled, when the show is done and the application counts the dialog as modal, inside the
+    // dialog's own loop; one look at a time, so that a dialog is not answered again before the
+    // answer, queued behind the look, has closed it.
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
-        timer_.start(5);
+        if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->isWindow() && !lookPending_) {
+            lookPending_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    lookPending_ = false;
+                    answer();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
     }
 
     void answer()
@@ -159,8 +175,8 @@ public:
     }
 
 private:
-    QTimer timer_;
     QPointer<QWidget> lastCustom_;
+    bool lookPending_ = false;
 };
 
 // A DialogAnswerer::custom that answers a file dialog with the path: goes to its folder, types

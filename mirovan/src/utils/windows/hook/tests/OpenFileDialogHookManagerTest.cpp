@@ -9,10 +9,9 @@
 #include "logtext/LoggedMessage.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QPointer>
 #include <QWebFrame>
 #include <QWebPage>
 #include <algorithm>
@@ -214,6 +213,42 @@ TEST_F(OpenFileDialogHookTest, SaveDialogsAreNotCaptured)
     EXPECT_FALSE(hasLink(url));
 }
 
+// Picks the file in each file dialog once it is shown, inside the dialog's own loop.
+class FileDialogPicker : public QObject
+{
+public:
+    explicit FileDialogPicker(const QString &file) : m_file(file) { qApp->installEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *dialog = qobject_cast<QFileDialog *>(watched)) {
+                QMetaObject::invokeMethod(
+                    this, [this, dialog = QPointer<QFileDialog>(dialog)] { pick(dialog); }, Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+
+private:
+    void pick(QFileDialog *dialog) const
+    {
+        if (!dialog || !dialog->isVisible())
+            return;
+        // The shown dialog's name field may have the focus, and selectFile leaves a focused field
+        // alone: take the focus away first.
+        if (QWidget *focused = dialog->focusWidget())
+            focused->clearFocus();
+        dialog->selectFile(m_file);
+        static_cast<QDialog *>(dialog)->accept();
+        // A pick the dialog did not take ends it, rather than leaving the test waiting on it.
+        if (dialog->isVisible())
+            static_cast<QDialog *>(dialog)->reject();
+    }
+
+    const QString m_file;
+};
+
 // A web page's file chooser opens the same dialog, so its pick is seen too.
 class ChooserPage : public QWebPage
 {
@@ -225,26 +260,9 @@ TEST_F(OpenFileDialogHookTest, AWebPageFileChooserIsCaptured)
 {
     const QString file = localFile(QStringLiteral("from-page.mp4"));
     const QString url = QStringLiteral("https://cdn.test/v/page.mp4");
-    // The shown dialog's name field has the focus, and selectFile leaves a focused field alone: take
-    // the focus away first. Answer until the dialog closes; give up after a minute rather than hang.
-    QTimer answer;
-    QElapsedTimer waited;
-    waited.start();
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-            if (QWidget *focused = dialog->focusWidget())
-                focused->clearFocus();
-            dialog->selectFile(file);
-            static_cast<QDialog *>(dialog)->accept();
-        }
-        if (auto *stuck = qobject_cast<QDialog *>(modal); stuck && waited.elapsed() > 60000)
-            stuck->reject();
-    });
-    answer.start(50);
+    FileDialogPicker picker(file);
     ChooserPage page;
     EXPECT_EQ(page.choose(), file);
-    answer.stop();
     before(QStringLiteral("g12"));
     after(0, QStringLiteral("from-page.mp4"), url, QStringLiteral("g12"));
     EXPECT_EQ(link(url), file.toUtf8());
