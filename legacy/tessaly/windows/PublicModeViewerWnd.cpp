@@ -114,6 +114,7 @@ HWND PublicModeViewerWnd::ensureLiveVideoWindow()
         return 0;
     }
     m_liveView = view;
+    // Not hosted yet: out of view until the stream is shown in the document area.
     win32::ShowWindow(m_liveVideo, SW_HIDE);
     return m_liveVideo;
 }

@@ -181,8 +181,9 @@ TEST_F(CMainWndClassEndTest, TheMemberMenuGivesTheFloorAndMakesAPresenter)
     window_->paintManager().SendNotify(row, L"speak", 0, LPARAM(row), false);
     ASSERT_TRUE(waitFor([&] { return sentRoles(Invented + 0) == std::vector<int>{131}; }));
     EXPECT_TRUE(onStage(Invented + 0));
-    // A row the list no longer holds is not touched.
-    window_->paintManager().SendNotify(row, L"speak", 0, LPARAM(0x10), false);
+    // A row the list no longer holds is not touched. The giving of the floor rebuilt the rows, so
+    // the old row is gone: the list itself names the sender.
+    window_->paintManager().SendNotify(roomList(), L"speak", 0, LPARAM(0x10), false);
     EXPECT_TRUE(newLog().contains("floor for a member row no longer listed"));
 
     // The member made presenter: the listed teacher (here the own user) goes back among the class.
