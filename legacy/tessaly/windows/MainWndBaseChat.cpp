@@ -429,11 +429,13 @@ void MainWndBase::sendFlower()
 void MainWndBase::onEmotionSelected(WPARAM, LPARAM lParam)
 {
     BSTR path = reinterpret_cast<BSTR>(lParam);
+    if (!path)
+        return;
     // Unticked as a click would untick it: the box's own handler hears of it.
     if (auto *check = dynamic_cast<DuiLib::COptionUI *>(control(L"FaceCheck")))
         check->Selected(false);
     auto *input = dynamic_cast<DuiLib::CRichEditUI *>(control(L"InputEdit"));
-    if (path && input && input->IsEnabled()) {
+    if (input && input->IsEnabled()) {
         input->SetFocus();
         const CString file(path);
         input->InsertImage(file, emoticonCodeOf(file));

@@ -207,9 +207,11 @@ bool MainWndBase::notationsShown() const
 
 void MainWndBase::onNotationList(WPARAM, LPARAM lParam)
 {
-    m_flags |= NotationsAnswered;
     const auto *list = reinterpret_cast<const std::vector<NotationItem> *>(lParam);
-    if (!list || list->empty())
+    if (!list)
+        return;
+    m_flags |= NotationsAnswered;
+    if (list->empty())
         return;
     std::vector<QByteArray> items;
     items.reserve(list->size());

@@ -1,6 +1,7 @@
 // The private-message rows of the classic, assistant and student windows: which ids and timers
 // each window takes and which it leaves to the kit, what a new classic window starts with, which
-// of the join's queries each window repeats until answered, and which windows search their members.
+// of the join's queries each window repeats until answered, which windows search their members, and
+// that a message missing its object is ignored.
 #include "windows/CAssistantPublicModeMainWnd.h"
 #include "windows/CMainWnd.h"
 #include "windows/CStudentPublicModeMainWnd.h"
@@ -241,5 +242,35 @@ TEST_F(MainWndDispatchTest, OnlyTheClassicAndAssistantWindowsSearchTheirMembers)
         pm.SendNotify(edit, L"textchanged", 0, 0, false);
         EXPECT_EQ(shown(L"SearchList"), !w.searches);
         EXPECT_EQ(shown(L"RoomList"), w.searches);
+    }
+}
+
+TEST_F(MainWndDispatchTest, AMessageWithoutItsObjectChangesNothing)
+{
+    const struct
+    {
+        Kind kind;
+        std::function<MainWndBase *()> make;
+    } windows[] = {
+        {kClassic, [&] { return open<CMainWnd>(kClassic.role); }},
+        {kAssistant, [&] { return open<CAssistantPublicModeMainWnd>(kAssistant.role); }},
+        {kStudent, [&] { return open<CStudentPublicModeMainWnd>(kStudent.role); }},
+    };
+    for (const auto &w : windows) {
+        SCOPED_TRACE(w.kind.name);
+        MainWndBase *window = w.make();
+        DuiLib::COptionUI *face = option(L"FaceCheck");
+        ASSERT_NE(face, nullptr);
+        face->Selected(true, false);
+        send(2036, 0, 0);
+        EXPECT_TRUE(face->IsSelected()) << "no emoticon was chosen: the picker's box stays as it is";
+
+        // An empty notation list still answers the query; a missing one does not.
+        send(WM_USER_NOTATION_LIST, 0, 0);
+        EXPECT_FALSE(window->flags() & MainWndBase::NotationsAnswered);
+        if (w.kind.role == kClassic.role) {
+            send(WM_USER_NOTATION_LIST, 0, LPARAM(new std::vector<NotationItem>));
+            EXPECT_TRUE(window->flags() & MainWndBase::NotationsAnswered);
+        }
     }
 }
