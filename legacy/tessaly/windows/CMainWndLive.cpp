@@ -155,6 +155,7 @@ bool CMainWnd::onEngineMessage(UINT id, WPARAM wParam, LPARAM lParam)
     switch (id) {
     case WM_USER_TRTC_ENTER_ROOM: onEnterRoomEvent(int(lParam)); return true;
     case WM_USER_TRTC_EXIT_ROOM: onExitRoomEvent(); return true;
+    // No handling of its own, but the wrapper's text is the receiver's to free.
     case WM_USER_TRTC_ERROR: delete reinterpret_cast<std::string *>(lParam); return true;
     case WM_USER_TRTC_USER_AUDIO:
         m_speakerVolume = TRTCCloudCore::instance()->speakerVolume();

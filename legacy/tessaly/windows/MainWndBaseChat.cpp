@@ -365,6 +365,7 @@ bool MainWndBase::onChatButton(const CString &name)
         if (auto *output = dynamic_cast<DuiLib::CRichEditUI *>(control(L"OutputEdit")))
             output->EndDown();
         m_flags &= ~OutputHeld;
+        // Hidden here too: an output that is at its end already reports no scroll to the end.
         if (DuiLib::CControlUI *jump = control(L"JumpToLastMsgBtn"))
             jump->SetVisible(false);
         return true;
