@@ -47,6 +47,14 @@ KmStreamContext::KmStreamContext() = default;
 
 KmStreamContext::~KmStreamContext()
 {
+    // Let go, not deleted: the players are their requesters'.
+    for (KmPlayerAdapter *&player : m_players) {
+        if (!player)
+            continue;
+        qDebug().nospace() << "FUN:" << "KmStreamContext::~KmStreamContext" << " LINE:" << __LINE__;
+        std::exchange(player, nullptr)->detachFromContext();
+        qDebug().nospace() << "FUN:" << "KmStreamContext::~KmStreamContext" << " LINE:" << __LINE__;
+    }
     deleteOwnedObjects();
 }
 
@@ -63,7 +71,7 @@ void KmStreamContext::initialize()
     setCurrentContext(context);
     if (!QorMediaSdkHolder::initialize()) {
         qWarning() << "--initialize failed";
-        // A context whose engine did not start is not left current: the defaults apply.
+        // Not left current: the forwarders would drive an SDK that never started; without one they give their defaults.
         setCurrentContext(nullptr);
         delete context;
         emit StreamContextSignal::instance()->signal_initializeFailed();
@@ -138,22 +146,13 @@ int KmStreamContext::upQualityLevel(int targetBitrate, int sentBitrate)
     return unmet <= 0.3f ? 3 : 4;
 }
 
-void KmStreamContext::detachPlayers()
+void KmStreamContext::deleteOwnedObjects()
 {
     // Players belong to whoever asked for them: they let go of the SDK here and their owners
     // delete them later.
-    for (KmPlayerAdapter *&player : m_players) {
-        if (!player)
-            continue;
-        qDebug().nospace() << "FUN:" << "KmStreamContext::~KmStreamContext" << " LINE:" << __LINE__;
-        std::exchange(player, nullptr)->detachFromContext();
-        qDebug().nospace() << "FUN:" << "KmStreamContext::~KmStreamContext" << " LINE:" << __LINE__;
-    }
-}
-
-void KmStreamContext::deleteOwnedObjects()
-{
-    detachPlayers();
+    for (KmPlayerAdapter *&player : m_players)
+        if (player)
+            std::exchange(player, nullptr)->detachFromContext();
     delete std::exchange(m_cameraCapture, nullptr);
     delete std::exchange(m_screenCapture, nullptr);
     delete std::exchange(m_testCameraCapture, nullptr);
@@ -237,6 +236,7 @@ CaptureAdapter *KmStreamContext::_createCameraCaptureAdapter()
 {
     if (!m_cameraCapture) {
         m_cameraCapture = new KmCameraCaptureAdapter(this);
+        // Connected once, with the callback: a capture made again must not copy each frame twice.
         if (!m_cameraFrameCallback) {
             m_cameraFrameCallback = new KmMediaCallback(QorMediaSdk::MEDIA_SOURCE_CAMERA);
             connect(m_cameraFrameCallback, &KmMediaCallback::signal_dataOutput, this,
@@ -249,9 +249,10 @@ CaptureAdapter *KmStreamContext::_createCameraCaptureAdapter()
 
 CaptureAdapter *KmStreamContext::_createScreenCaptureAdapter()
 {
+    qDebug() << "KmStreamContext::_createScreenCaptureAdapter:KmScreenCaptureAdapter";
     if (!m_screenCapture) {
-        qDebug() << "KmStreamContext::_createScreenCaptureAdapter:KmScreenCaptureAdapter";
         m_screenCapture = new KmScreenCaptureAdapter(this);
+        // Connected once, as for the camera.
         if (!m_screenFrameCallback) {
             m_screenFrameCallback = new KmMediaCallback(QorMediaSdk::MEDIA_SOURCE_SCREEN);
             connect(m_screenFrameCallback, &KmMediaCallback::signal_dataOutput, this,

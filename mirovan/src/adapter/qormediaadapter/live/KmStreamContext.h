@@ -70,7 +70,6 @@ protected:
 private:
     // The first of camera, screen and test capture that has a microphone.
     KmCaptureAdapter *microphoneCapture() const;
-    void detachPlayers();
     void deleteOwnedObjects();
     bool startMix(const MixStreamConfig &config);
     void stopMix(const MixStreamConfig &config);

@@ -135,6 +135,38 @@ TEST_F(KmStreamContextTest, TeardownLeavesPlayersToTheirOwners)
     player.reset();
 }
 
+// The lines around each player let go are the destructor's: a context deleted with a player held
+// writes them, the teardown of the running mode does not.
+TEST_F(KmStreamContextTest, OnlyTheDestructorLogsThePlayersItLetsGo)
+{
+    const QString destructorLine = QStringLiteral("FUN:KmStreamContext::~KmStreamContext LINE:");
+    auto other = std::make_unique<PeerContext>();
+    std::unique_ptr<PlayerAdapter> held(other->_createPlayerAdapter());
+    std::unique_ptr<PlayerAdapter> player(StreamContext::createPlayerAdapter());
+    ASSERT_TRUE(held && player);
+    qortest::LogCapture log;
+
+    StreamContext::uninitialize();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(log.messagesWith(QStringLiteral("KmStreamContext::_uninitialize")).size(), 1);
+    EXPECT_TRUE(log.messagesWith(destructorLine).isEmpty()) << log.text().toStdString();
+
+    other.reset();
+    EXPECT_EQ(log.messagesWith(destructorLine).size(), 2) << log.text().toStdString();
+}
+
+TEST_F(KmStreamContextTest, EveryScreenCaptureRequestIsLogged)
+{
+    qortest::LogCapture log;
+    CaptureAdapter *first = StreamContext::createScreenCaptureAdapter();
+    CaptureAdapter *again = StreamContext::createScreenCaptureAdapter();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(log.messagesWith(QStringLiteral("KmStreamContext::_createScreenCaptureAdapter:KmScreenCaptureAdapter"))
+                  .size(),
+              2);
+}
+
 TEST_F(KmStreamContextTest, TeardownEndsARunningSpeakerTestBeforeTheSdkStops)
 {
     StreamContext::testSpeaker(QString(), QStringLiteral("/tmp/ring.wav"));
