@@ -17,6 +17,7 @@
 
 #include <QDebug>
 #include <QFrame>
+#include <QTimerEvent>
 #include <QUrl>
 
 #include <utility>
@@ -377,6 +378,17 @@ void KmStreamContext::updateStreamQos()
         setLocalStreamQuality(quality);
         AVQualityReporter::instance()->updateLocalVideoStats(url, quality, sent, int(uintAt(record, 92)), 0, int(fps));
     }
+}
+
+void KmStreamContext::timerEvent(QTimerEvent *event)
+{
+    // A separate RTMP context never enters a room, so its tick runs while it has players: the
+    // network popup of a ZEGO class reads the main stream's figures from it.
+    if (m_separateRtmpContext && event->timerId() == m_qosTimer) {
+        updateStreamQos();
+        return;
+    }
+    QorStreamContext::timerEvent(event);
 }
 
 void KmStreamContext::onVideoDataOutput(int width, int height)

@@ -66,6 +66,7 @@ protected:
 
     void updateVolumeIndication() override;
     void updateStreamQos() override;
+    void timerEvent(QTimerEvent *event) override;
 
 private:
     // The first of camera, screen and test capture that has a microphone.

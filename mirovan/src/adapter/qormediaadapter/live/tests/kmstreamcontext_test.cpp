@@ -340,6 +340,29 @@ TEST_F(KmStreamContextTest, PlayerThatReceivesNothingIsGradedZero)
     EXPECT_EQ(qos.first().at(0).toString(), url);
 }
 
+// A ZEGO class's RTMP context never enters a media room; its main-stream player still reports
+// what it receives while it plays, and nothing is left once the last player is gone.
+TEST_F(LiveFixture, SeparateRtmpContextGradesItsPlayersOutsideARoom)
+{
+    ASSERT_TRUE(KmStreamContext::initializeAsRtmpContext());
+    PeerContext teacher;
+    const QString url = KmStreamContext::streamUrlOf(QStringLiteral("teacher"), 1);
+    startCamera(dynamic_cast<KmCameraCaptureAdapter *>(teacher._createCameraCaptureAdapter()),
+                QStringLiteral("teacher"), url);
+    std::unique_ptr<PlayerAdapter> player(StreamContext::createMainStreamPlayer());
+    ASSERT_NE(player, nullptr);
+    player->setStream(url, 1);
+    player->play();
+    QSignalSpy qualities(StreamContextSignal::instance(), &StreamContextSignal::signal_streamQualityChanged);
+    ASSERT_TRUE(qortest::waitUntil(
+        [&] { return StreamContext::getDownStreamQos(url).contains(QStringLiteral("\"downQuality\": 1")); }, 20000));
+    EXPECT_TRUE(qualities.isEmpty()) << "a received stream moved the own indicator";
+
+    player.reset();
+    EXPECT_TRUE(StreamContext::getDownStreamQos(url).isEmpty());
+    KmStreamContext::uninitializeRtmpContext();
+}
+
 TEST_F(KmStreamContextTest, ScreenMixTakesTheScreenFromWhereItIsShared)
 {
     signIn(QStringLiteral("teacher"), QStringLiteral("t1"));
