@@ -345,9 +345,9 @@ TEST_F(KmStreamContextTest, PlayerThatReceivesNothingIsGradedZero)
 TEST_F(LiveFixture, SeparateRtmpContextGradesItsPlayersOutsideARoom)
 {
     ASSERT_TRUE(KmStreamContext::initializeAsRtmpContext());
-    PeerContext teacher;
+    auto teacher = std::make_unique<PeerContext>();
     const QString url = KmStreamContext::streamUrlOf(QStringLiteral("teacher"), 1);
-    startCamera(dynamic_cast<KmCameraCaptureAdapter *>(teacher._createCameraCaptureAdapter()),
+    startCamera(dynamic_cast<KmCameraCaptureAdapter *>(teacher->_createCameraCaptureAdapter()),
                 QStringLiteral("teacher"), url);
     std::unique_ptr<PlayerAdapter> player(StreamContext::createMainStreamPlayer());
     ASSERT_NE(player, nullptr);
@@ -360,6 +360,7 @@ TEST_F(LiveFixture, SeparateRtmpContextGradesItsPlayersOutsideARoom)
 
     player.reset();
     EXPECT_TRUE(StreamContext::getDownStreamQos(url).isEmpty());
+    teacher.reset();
     KmStreamContext::uninitializeRtmpContext();
 }
 
