@@ -26,6 +26,22 @@ QString configValue(const QString &key)
     return context ? context->getConfigValue(key) : QString();
 }
 
+// A share of samples read from the settings, lowered to 1. A negative share would make a window
+// with no bad sample at all bad, so it is refused and the ratio keeps what it had.
+void readRatio(const QString &key, float &ratio)
+{
+    const QString text = configValue(key);
+    if (text.isEmpty())
+        return;
+    const float value = text.toFloat();
+    if (value < 0) {
+        qWarning().noquote() << "error:DefaultNetworkQualityPolicy::loadConfig:negative " + key + " " +
+                                    QString::number(value) + " ignored, keeping " + QString::number(ratio);
+        return;
+    }
+    ratio = std::min(value, 1.0f);
+}
+
 } // namespace
 
 // The configuration manager loads the bearer plugins and asks the system, which would hold up the
@@ -108,18 +124,12 @@ void DefaultNetworkQualityPolicy::loadConfig()
     QString text = configValue(QStringLiteral("badDelay"));
     if (!text.isEmpty())
         m_badDelay = std::clamp(text.toInt(), 50, 5000);
-    text = configValue(QStringLiteral("badFpsRatio"));
-    if (!text.isEmpty())
-        m_badFpsRatio = std::min(text.toFloat(), 1.0f);
+    readRatio(QStringLiteral("badFpsRatio"), m_badFpsRatio);
     text = configValue(QStringLiteral("badLostRate"));
     if (!text.isEmpty())
         m_badLostRate = std::max(text.toInt(), 1);
-    text = configValue(QStringLiteral("badDelayRatio"));
-    if (!text.isEmpty())
-        m_badDelayRatio = std::min(text.toFloat(), 1.0f);
-    text = configValue(QStringLiteral("badLostRateRatio"));
-    if (!text.isEmpty())
-        m_badLostRateRatio = std::min(text.toFloat(), 1.0f);
+    readRatio(QStringLiteral("badDelayRatio"), m_badDelayRatio);
+    readRatio(QStringLiteral("badLostRateRatio"), m_badLostRateRatio);
 }
 
 void DefaultNetworkQualityPolicy::onNetworkStateChanged(bool connected)

@@ -246,6 +246,48 @@ TEST_F(Limits, WarningLimitsAndPolicyThresholdsFromTheSettings)
     EXPECT_EQ(center->cpuWarningRate(), 95);
 }
 
+TEST_F(Limits, NegativeSharesAreRefusedSoAWindowOfGoodSamplesStaysGood)
+{
+    ClientContext *c = start();
+    struct Case
+    {
+        const char *key;
+        std::function<float(const DefaultNetworkQualityPolicy &)> read;
+        float kept;
+        std::function<void(DefaultNetworkQualityPolicy &)> feedGoodSamples;
+    };
+    const Case cases[] = {
+        {"badDelayRatio", &DefaultNetworkQualityPolicy::badDelayRatio, 0.3f,
+         [](DefaultNetworkQualityPolicy &p) {
+             for (int i = 0; i < 3; ++i)
+                 p.addDelaySample(100);
+         }},
+        {"badLostRateRatio", &DefaultNetworkQualityPolicy::badLostRateRatio, 0.3f,
+         [](DefaultNetworkQualityPolicy &p) { p.onStreamQosUpdated("own", R"({"upLostRate":0})"); }},
+        {"badFpsRatio", &DefaultNetworkQualityPolicy::badFpsRatio, 0.25f, [](DefaultNetworkQualityPolicy &) {}},
+    };
+    for (const Case &item : cases) {
+        SCOPED_TRACE(item.key);
+        DefaultNetworkQualityPolicy policy;
+        QList<NetworkQuality> verdicts;
+        QObject::connect(&policy, &NetworkQualityPolicy::signal_qualityUpdated, &policy,
+                         [&](NetworkQuality quality) { verdicts.append(quality); });
+        c->setConfigValue(item.key, "-0.5");
+        LogCapture log;
+        policy.loadConfig();
+        c->setConfigValue(item.key, "");
+        EXPECT_FLOAT_EQ(item.read(policy), item.kept);
+        EXPECT_TRUE(log.contains(QStringLiteral("error:DefaultNetworkQualityPolicy::loadConfig:negative ") + item.key));
+
+        policy.start();
+        item.feedGoodSamples(policy);
+        QTimerEvent tick(policy.windowTimerId());
+        QCoreApplication::sendEvent(&policy, &tick);
+        policy.stop();
+        EXPECT_EQ(verdicts, QList<NetworkQuality>{NetworkQualityGood});
+    }
+}
+
 // A policy of its own whose window is closed by hand.
 class Window : public ::testing::Test
 {
