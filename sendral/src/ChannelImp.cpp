@@ -487,6 +487,12 @@ void ChannelImp::onJoinRoomAck(SioMessageListItem *args)
         // One step under the lock: a message the host sends between the two would go out
         // ahead of the older ones still waiting, and then once more with them.
         Lock lock(mutex_);
+        // An answer that comes after leaveRoom on the host's thread is for a channel gone idle:
+        // joining it would send later messages at once into a closed connection.
+        if (!isInit_) {
+            log("i", "join room ack after leaveRoom, dropped");
+            return;
+        }
         isJoined_ = true;
         rejoin = hasJoined_;
         if (rejoin)
@@ -497,6 +503,10 @@ void ChannelImp::onJoinRoomAck(SioMessageListItem *args)
     else
         requestHistory();
     Lock lock(mutex_);
+    if (!isInit_) {
+        log("i", "join room ack after leaveRoom, dropped");
+        return;
+    }
     hasJoined_ = true;
     isJoined_ = true;
     if (listener_) {

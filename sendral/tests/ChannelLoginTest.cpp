@@ -284,6 +284,34 @@ TEST_F(SendralChannelLogin, LeaveRoomLeavesClosesAndResets)
     EXPECT_TRUE(peer->host.hasLog("cpp-leaveRoom but not init yet"));
 }
 
+// The host leaves while the channel is reading the join's answer, as its own thread may do between
+// the answer's arrival and its handling: the answer joins nothing and is not reported.
+TEST_F(SendralChannelLogin, AJoinAnswerReadAfterLeaveRoomLeavesTheChannelIdle)
+{
+    struct LeavingHost : ChannelRecorder
+    {
+        sendral::ChannelImp *channel = nullptr;
+        void onRecordLog(const char *level, const char *text) override
+        {
+            ChannelRecorder::onRecordLog(level, text);
+            if (std::string(text).rfind("cpp-join room ack:", 0) == 0)
+                channel->leaveRoom();
+        }
+    };
+    LeavingHost host;
+    sendral::ChannelImp channel;
+    host.channel = &channel;
+    channel.setListener(&host);
+    channel.setRoomListener(&host);
+    channel.enterRoom(config("u1", "2").dump().c_str());
+    ASSERT_TRUE(host.waitForLog("cpp-join room ack after leaveRoom, dropped"));
+    EXPECT_TRUE(host.hasLog("cpp-SioClose", "i"));
+    EXPECT_EQ(host.count("loginResponse"), 0u);
+    EXPECT_EQ(host.count("onMemberChanged"), 0u);
+    channel.leaveRoom();
+    EXPECT_TRUE(host.hasLog("cpp-leaveRoom but not init yet"));
+}
+
 class SendralChannelHeartbeat : public ChannelFixture
 {
 protected:
