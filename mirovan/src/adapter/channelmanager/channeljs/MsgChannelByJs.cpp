@@ -268,7 +268,7 @@ void MsgChannelByJs::pageLoadFinished(bool isLocal, bool ok)
         }
         return;
     }
-    QTimer::singleShot(10, this, &MsgChannelByJs::reLoadPageDelay);
+    afterDelay(10, "reLoadPageDelay", [this] { reLoadPageDelay(); });
 }
 
 void MsgChannelByJs::reLoadPageDelay()
@@ -311,6 +311,17 @@ void MsgChannelByJs::stopTimer(int &timerId)
     }
 }
 
+void MsgChannelByJs::afterDelay(int ms, const char *name, std::function<void()> action)
+{
+    QTimer::singleShot(ms, this, [this, visit = mVisit, name, action = std::move(action)] {
+        if (visit != mVisit) {
+            qInfo().noquote() << QStringLiteral("channellog:%1 dropped:the room was left since").arg(QLatin1String(name));
+            return;
+        }
+        action();
+    });
+}
+
 void MsgChannelByJs::timerEvent(QTimerEvent *event)
 {
     if (mLeft) {
@@ -344,7 +355,7 @@ void MsgChannelByJs::dealConnectServerFailed()
         return;
     }
     mUseHttps = true;
-    QTimer::singleShot(100, this, &MsgChannelByJs::reConnect);
+    afterDelay(100, "reConnect", [this] { reConnect(); });
 }
 
 void MsgChannelByJs::reConnect()
@@ -378,6 +389,7 @@ void MsgChannelByJs::reset()
     stopTimer(mLoginWaitTimerId);
     mLeft = true;
     mInRoom = false;
+    ++mVisit;
     logOut();
     mLoader->reset();
     mPageResponded = false;
@@ -508,7 +520,7 @@ void MsgChannelByJs::disconnect()
 
 void MsgChannelByJs::loginFailed()
 {
-    QTimer::singleShot(0, this, [this] {
+    afterDelay(0, "dealConnectServerFailed", [this] {
         stopTimer(mLoginWaitTimerId);
         dealConnectServerFailed();
     });

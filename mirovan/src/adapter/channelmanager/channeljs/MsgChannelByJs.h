@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QSslError>
 
+#include <functional>
 #include <memory>
 
 class ControlPageLoader;
@@ -93,6 +94,9 @@ private:
     // The page now in the view is the one this carrier asked for.
     bool isOwnPage() const;
     void stopTimer(int &timerId);
+    // Runs the action after the delay unless the room was left in between: a failure of the
+    // visit that was reset must not reload or log in again the page of the next one.
+    void afterDelay(int ms, const char *name, std::function<void()> action);
 
     QPointer<WebKitView> mView;
     std::shared_ptr<ControlPageLoader> mLoader;
@@ -109,4 +113,5 @@ private:
     int mLoginWaitTimerId = 0;
     int mResendCount = 0;
     int mUnconfirmedCount = 0;
+    int mVisit = 0; // counts the resets
 };

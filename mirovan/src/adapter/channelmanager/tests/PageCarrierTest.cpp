@@ -1097,6 +1097,49 @@ TEST_F(PageCarrierTest, ALoginAnswerAfterTheResetDoesNotEnterTheRoom)
     EXPECT_FALSE(client.carrier->sendRewardByChannel("award_new", "{}", "")) << "not in the room";
 }
 
+// A failure of the visit that was left, still waiting on its short delay, neither reconnects nor
+// reloads the page of the next visit entered at once.
+TEST_F(PageCarrierTest, AFailureDueAfterTheResetLeavesTheNextVisitAlone)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(MsgChannelByJs *)> fail;
+        QString dropped;
+        QString stale;
+    };
+    const Case cases[] = {
+        {"login failed", [](MsgChannelByJs *c) { c->loginFailed(); },
+         "channellog:dealConnectServerFailed dropped:the room was left since", "channellog:reConnect https address"},
+        {"page load failed",
+         [](MsgChannelByJs *c) { // as the loader reports a failed load
+             ASSERT_TRUE(QMetaObject::invokeMethod(c, "pageLoadFinished", Qt::DirectConnection, Q_ARG(bool, false),
+                                                   Q_ARG(bool, false)));
+         },
+         "channellog:reLoadPageDelay dropped:the room was left since", "channellog:dealLoadPageFailed"},
+    };
+    joinClass("teacher", "t1", 1);
+    for (const Case &item : cases) {
+        SCOPED_TRACE(item.name);
+        PageClient client(nullptr);
+        ASSERT_NO_FATAL_FAILURE(logIn(client));
+        qortest::LogCapture log;
+        QSignalSpy loads(client.view.page()->mainFrame(), &WebKitFrame::loadFinished);
+        QSignalSpy login(client.carrier, &MsgChannelBase::signal_loginResponse);
+        QSignalSpy failed(client.carrier, &MsgChannelBase::signal_loginFailed);
+        item.fail(client.carrier);
+        client.carrier->reset();
+        client.carrier->enterRoom();
+        ASSERT_TRUE(waitUntil([&] { return login.count() == 1 && log.contains(item.dropped); }, 30000));
+        EXPECT_FALSE(log.contains(item.stale));
+        EXPECT_TRUE(client.carrier->serverAddress().startsWith("http://"));
+        EXPECT_EQ(loads.count(), 0);
+        EXPECT_EQ(failed.count(), 0);
+        EXPECT_TRUE(client.carrier->sendRewardByChannel("award_new", "{}", "")) << "still in the room";
+        client.carrier->reset();
+    }
+}
+
 // A page whose certificate does not verify is not loaded: the request is aborted before it is sent.
 TEST_F(PageCarrierTest, APageOfAnUnknownCertificateIsAborted)
 {
