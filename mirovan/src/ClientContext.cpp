@@ -148,10 +148,13 @@ ClientContext *ClientContext::instance()
 
 bool ClientContext::initialize()
 {
-    if (g_instance)
+    // A start that stopped at its settings is tried again, not reported done: nothing after the
+    // settings was made, the sessions least of all.
+    if (g_instance && g_instance->m_initialized)
         return true;
     qDebug() << "ClientContext::initialize";
-    g_instance = new ClientContext();
+    if (!g_instance)
+        g_instance = new ClientContext();
     ClientContext *context = g_instance;
     if (!context->loadIni())
         return false;
@@ -170,6 +173,7 @@ bool ClientContext::initialize()
     DefaultTimerSession::createInstance();
     UserManager::instance()->connectImSession();
     LargeClassLineManager::createInstance();
+    context->m_initialized = true;
     return true;
 }
 
@@ -177,7 +181,9 @@ void ClientContext::uninitialize()
 {
     if (!g_instance)
         return;
-    g_instance->saveLocalData();
+    // A context that never read the local data would write its empty table over the stored one.
+    if (g_instance->m_initialized)
+        g_instance->saveLocalData();
     delete g_instance;
     g_instance = nullptr;
     qDebug() << "client context uninitialized";
@@ -205,6 +211,11 @@ QString ClientContext::getConfigValue(const QString &key) const
 {
     QReadLocker lock(&m_configLock);
     return m_config.value(key);
+}
+
+int ClientContext::configInt(const QString &key)
+{
+    return g_instance ? g_instance->getConfigValue(key).toInt(nullptr, 10) : 0;
 }
 
 void ClientContext::setConfigValue(const QString &key, const QString &value)

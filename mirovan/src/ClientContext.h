@@ -40,6 +40,8 @@ public:
     // written from any thread.
     QString getConfigValue(const QString &key) const;
     void setConfigValue(const QString &key, const QString &value);
+    // A setting of the current context as a base-10 integer: 0 when it is not one, or without a context.
+    static int configInt(const QString &key);
     bool loadIni();
     bool fetchCurrentUserConfigParams();
     bool fetchCurrentClassConfigParams();
@@ -171,6 +173,7 @@ private:
     mutable QReadWriteLock m_configLock;
     QHash<QString, QString> m_config;
     QHash<QString, QString> m_localData;
+    bool m_initialized = false; // initialize ran to its end
     QStringList m_classConfigKeys;
     QStringList m_userConfigKeys;
     QString m_appId;

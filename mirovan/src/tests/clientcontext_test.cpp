@@ -67,6 +67,29 @@ TEST_F(ClientContextTest, InitializeTwiceKeepsTheFirstInstance)
     EXPECT_EQ(ClientContext::getClientVersion(), getClientVersion());
 }
 
+// A start without its settings is no start: asking again says so, or, once the settings are
+// there, finishes it on the instance already published. Its end leaves the stored local data be.
+TEST_F(ClientContextTest, AStartWithoutSettingsFailsUntilTheSettingsAreThere)
+{
+    EXPECT_FALSE(ClientContext::initialize());
+    ClientContext *published = ClientContext::instance();
+    ASSERT_NE(published, nullptr);
+    const QString localData = published->getLocalDataPath();
+    ASSERT_TRUE(qortest::writeFile(localData, "stored"));
+    EXPECT_FALSE(ClientContext::initialize());
+    ClientContext::uninitialize();
+    EXPECT_TRUE(QFile::exists(localData));
+
+    EXPECT_FALSE(ClientContext::initialize());
+    published = ClientContext::instance();
+    writeAppFile(QStringLiteral("app.ini"), R"({"appId":"app1"})");
+    EXPECT_TRUE(ClientContext::initialize());
+    EXPECT_EQ(ClientContext::instance(), published);
+    EXPECT_EQ(published->getConfigValue(QStringLiteral("appId")), "app1");
+    EXPECT_EQ(published->getAppId(), "app1");
+    EXPECT_NE(DefaultImSession::instance(), nullptr);
+}
+
 TEST_F(ClientContextTest, UninitializeEndsTheInstanceOnce)
 {
     EXPECT_EQ(ClientContext::getClientVersion(), "1.6.4");
