@@ -28,13 +28,6 @@ QString setting(const char *key)
     return client ? client->getConfigValue(QLatin1String(key)) : QString();
 }
 
-int settingAsInt(const char *key)
-{
-    bool ok = false;
-    const int value = setting(key).toInt(&ok, 10);
-    return ok ? value : 0;
-}
-
 bool isLargeClass()
 {
     ClientContext *client = ClientContext::instance();
@@ -269,14 +262,14 @@ QString StreamContextManager::makeAgoraConfigJson()
                              .text("userId", user ? user->getId() : QString())
                              .text("dynamicKey", setting("agoraDynamicKey"))
                              .text("recordingKey", setting("agoraRecordingKey"))
-                             .text("fps", QString::number(settingAsInt("seatFps")))
-                             .text("bitrate", QString::number(settingAsInt("seatCaptureBitrate")))
+                             .text("fps", QString::number(ClientContext::configInt(QStringLiteral("seatFps"))))
+                             .text("bitrate", QString::number(ClientContext::configInt(QStringLiteral("seatCaptureBitrate"))))
                              .text("width", QString::number(seat.width()))
                              .number("height", seat.height())
                              .toString();
     // The keys stay out of the log.
     qDebug().noquote() << "StreamContextManager::makeAgoraConfigJson: vendorKey=" + setting("streamSdkAppId")
-                              + " fps=" + QString::number(settingAsInt("seatFps")) + " size="
+                              + " fps=" + QString::number(ClientContext::configInt(QStringLiteral("seatFps"))) + " size="
                               + QString::number(seat.width()) + "x" + QString::number(seat.height());
     return json;
 }
@@ -291,7 +284,7 @@ QString StreamContextManager::makeZegoConfigJson()
         .text("appId", QString::number(appId.toUInt()))
         .text("userId", user ? user->getId() : QString())
         .text("appSignature", setting(coHost ? "lianMaiStreamSdkSignKey" : "streamSdkSignKey"))
-        .number("businessType", settingAsInt("streamSdkBusinessType"))
+        .number("businessType", ClientContext::configInt(QStringLiteral("streamSdkBusinessType")))
         .text("forLargeClass", isLargeClass() ? "true" : "false")
         .text("streamServerUrl",
               setting("largeClassSingleStream") == "disabled" ? QString() : setting("streamServerUrl"))
@@ -317,8 +310,8 @@ QString StreamContextManager::makeTRtcConfigJson()
         .text("appId", setting("streamSdkAppId"))
         .text("userId", setting("trtcUserId"))
         .text("userSig", setting("trtcUserSig"))
-        .text("fps", QString::number(settingAsInt("seatFps")))
-        .text("bitrate", QString::number(settingAsInt("seatCaptureBitrate")))
+        .text("fps", QString::number(ClientContext::configInt(QStringLiteral("seatFps"))))
+        .text("bitrate", QString::number(ClientContext::configInt(QStringLiteral("seatCaptureBitrate"))))
         .text("width", QString::number(seat.width()))
         .number("height", seat.height())
         .toString();

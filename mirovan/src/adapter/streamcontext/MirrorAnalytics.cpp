@@ -3,22 +3,10 @@
 #include "ClientContext.h"
 #include "report/SensorsReportManager.h"
 
-namespace {
-
-int settingAsInt(const QString &key)
-{
-    ClientContext *client = ClientContext::instance();
-    bool ok = false;
-    const int value = client ? client->getConfigValue(key).toInt(&ok, 10) : 0;
-    return ok ? value : 0;
-}
-
-} // namespace
-
 void trackMirrorSettings()
 {
-    const int mode = settingAsInt(QStringLiteral("videomirrormode"));
-    const int status = settingAsInt(QStringLiteral("mirroring_status"));
+    const int mode = ClientContext::configInt(QStringLiteral("videomirrormode"));
+    const int status = ClientContext::configInt(QStringLiteral("mirroring_status"));
     const QString mirror = (status == 0 || status == 1) && mode != 0 ? QStringLiteral("mirror")
                                                                       : QStringLiteral("unmirror");
     const QString student = (status == 1 || status == 2) && mode != 0 ? QStringLiteral("student_mirror")
