@@ -162,7 +162,8 @@ QString VirovovuEnterRoomRetMsg::toQueryString() const
 
 QString OnlineDocMsg::toQueryString() const
 {
-    // Without an extra text of its own the document names itself.
+    // Without an extra text of its own the document names itself. Its id and address go in
+    // percent-encoded, not as held: one holding "&" or "=" would add or change items of the query.
     const QString query =
         hasExtra() ? KeyEventMsg::toQueryString()
                    : queryWithExtra(ReportQuery::encode(QStringLiteral("docid-%1,%2").arg(m_docId, QString::number(m_docType))));

@@ -511,6 +511,7 @@ void DefaultStreamSession::removeStreamSessionMemoment(const QString &streamUrl)
     if (isCurrentExperienceLesson())
         return;
     if (streamSessionMemento->mLocalStreams.remove(streamUrl) == 0) {
+        // removeStream's line on purpose: both withdraw a local stream, and the log names one event.
         qDebug() << "DefaultStreamSession::removeStream: stream has removed";
         return;
     }
