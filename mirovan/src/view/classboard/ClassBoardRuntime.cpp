@@ -166,6 +166,8 @@ void ClassBoard::cpuHighHint(int)
 
 void ClassBoard::memoryHighHint(int size)
 {
+    // The toast's own default and floor for this setting, not the watch's 3584 and 500: the board
+    // picks the wording, the watch only decides when to warn.
     int level = 2560;
     const QString setting = config("memoryWarningLevel2");
     if (!setting.isEmpty())
