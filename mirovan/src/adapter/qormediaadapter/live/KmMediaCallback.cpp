@@ -18,7 +18,7 @@ void KmMediaCallback::OnMediaCallBack(QorMediaSdk::MediaFrame frame, void *)
     if (!m_outputEnabled || frame.sourceKind != m_sourceKind || frame.width <= 0 || frame.height <= 0)
         return;
     if (!m_logged.exchange(true))
-        qDebug() << "KmMediaCallback::OnMediaCallBack: videoFormat=" << frame.videoFormat;
+        qDebug().noquote() << "KmMediaCallback::OnMediaCallBack: videoFormat=" + QString::number(frame.videoFormat);
     {
         QMutexLocker lock(&m_mutex);
         if (frame.width != m_width || frame.height != m_height) {

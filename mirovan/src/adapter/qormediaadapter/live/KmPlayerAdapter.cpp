@@ -31,7 +31,7 @@ public:
     }
     void OnPlayError(int code) override
     {
-        qDebug() << "KmPlayerCallback::OnPlayError:" << code;
+        qDebug().noquote() << "KmPlayerCallback::OnPlayError:" + QString::number(code);
         emit m_adapter->signal_error(code);
     }
     void OnPlayStatus(int status, void *) override
@@ -100,8 +100,8 @@ void KmPlayerAdapter::setStream(const QString &streamUrl, int streamType)
         const QStringList oldParts = m_stream.split(QLatin1Char('?'));
         if (newParts.size() == 2 && oldParts.size() == 2 && newParts.first() == oldParts.first()) {
             // Only the query changed: the same stream keeps playing.
-            qDebug() << "KmPlayerAdapter::setStream: new stream:" << newParts.first() << " old stream:"
-                     << oldParts.first();
+            qDebug().noquote() << "KmPlayerAdapter::setStream: new stream:" + newParts.first() + " old stream:"
+                    + oldParts.first();
             return;
         }
         // Unlike the other engines' players, the same URL plays again: the CDN line manager
@@ -116,7 +116,8 @@ void KmPlayerAdapter::setStream(const QString &streamUrl, int streamType)
     }
     m_streamMedia = streamType;
     if (m_player && m_playing) {
-        qDebug() << "KmPlayerAdapter::setStream: restart play:" << streamUrl << streamType;
+        qDebug().noquote() << "KmPlayerAdapter::setStream: restart play:" + streamUrl + ",streamType="
+                + QString::number(streamType);
         m_player->Stop();
         emit signal_playerStop(this);
         doPlay();
@@ -212,7 +213,7 @@ int KmPlayerAdapter::getPlaybackStatistic()
 
 void KmPlayerAdapter::setVolume(int volume)
 {
-    qDebug() << "KmPlayerAdapter.setVolume:" << volume;
+    qDebug().noquote() << "KmPlayerAdapter.setVolume:" + QString::number(volume);
     if (m_player)
         m_player->SetVolume(volume);
 }
@@ -232,7 +233,7 @@ void KmPlayerAdapter::doPlay()
     m_bufferingAtPoll = 0;
     m_stallCount = 0;
     m_retries = 0;
-    qDebug() << "KmPlayerAdapter::doPlay:" << m_stream;
+    qDebug().noquote() << "KmPlayerAdapter::doPlay:" + m_stream;
     if (!m_player)
         return;
     m_player->SetUrl(m_stream.toUtf8().constData());

@@ -1,11 +1,14 @@
 #include "LiveFixture.h"
 
+#include "adapter/qormediaadapter/live/KmMediaCallback.h"
 #include "adapter/qormediaadapter/live/KmPlayerAdapter.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstring>
+#include <functional>
 #include <memory>
 
 using namespace livetest;
@@ -218,4 +221,48 @@ TEST_F(KmPlayerAdapterTest, UpdatingTheRenderWindowRebindsASeatWhoseWindowWent)
     ASSERT_NE(seat.internalWinId(), WId(0));
     EXPECT_TRUE(qortest::waitUntil([&] { return patternIn(seat).valid; }, 10000));
     player->stop();
+}
+
+TEST_F(KmPlayerAdapterTest, LogLinesCarryTheirValuesJoinedToTheirLabels)
+{
+    const QString url = QStringLiteral("rtmp://live.test/app/v_1");
+    const mediaengine::FramePtr picture = mediaengine::makePatternFrame("cam", 1, 0, 16, 16);
+    KmMediaCallback camera(QorMediaSdk::MEDIA_SOURCE_CAMERA);
+    camera.setOutputEnabled(true);
+    QorMediaSdk::MediaFrame frame;
+    std::memset(&frame, 0, sizeof frame);
+    frame.sourceKind = QorMediaSdk::MEDIA_SOURCE_CAMERA;
+    frame.videoFormat = QorMediaSdk::MEDIA_FORMAT_I420;
+    frame.width = picture->width;
+    frame.height = picture->height;
+    frame.planes[0] = picture->y.data();
+    frame.planes[1] = picture->u.data();
+    frame.planes[2] = picture->v.data();
+    frame.strides[0] = picture->width;
+    frame.strides[1] = frame.strides[2] = picture->chromaWidth();
+
+    // In order, on one player: each step leaves the player as the next one needs it.
+    const struct { QString line; std::function<void()> act; } cases[] = {
+        {QStringLiteral("KmPlayerAdapter.setVolume:50"), [&] { player->setVolume(50); }},
+        {QStringLiteral("KmPlayerAdapter::doPlay:") + url + QStringLiteral("?t=1"),
+         [&] {
+             player->setStream(url + QStringLiteral("?t=1"), 3);
+             player->play();
+         }},
+        {QStringLiteral("KmPlayerAdapter::setStream: new stream:") + url + QStringLiteral(" old stream:") + url,
+         [&] { player->setStream(url + QStringLiteral("?t=2"), 3); }},
+        {QStringLiteral("KmPlayerAdapter::setStream: restart play:rtmp://live.test/app/v_2,streamType=1"),
+         [&] { player->setStream(QStringLiteral("rtmp://live.test/app/v_2"), 1); }},
+        // Arrives from the SDK's thread.
+        {QStringLiteral("KmPlayerCallback::OnPlayError:1002"),
+         [&] { mediaengine::Control::injectPlayerError("v_2", 1002); }},
+        {QStringLiteral("KmMediaCallback::OnMediaCallBack: videoFormat=1"),
+         [&] { camera.OnMediaCallBack(frame, nullptr); }},
+    };
+    for (const auto &c : cases) {
+        qortest::LogCapture log;
+        c.act();
+        EXPECT_TRUE(qortest::waitUntil([&] { return log.messages().contains(c.line); }))
+            << c.line.toStdString() << "\n" << log.text().toStdString();
+    }
 }
