@@ -34,6 +34,11 @@ signals:
     void signal_speakerMixed(bool mixed);
     void signal_audioDeviceChanged(QString deviceId);
 
+public slots:
+    // The send switch is a slot of the live capture's own meta-object too: the shared template
+    // base cannot declare one.
+    void enableSendStream(bool send) override { QorCaptureAdapter::enableSendStream(send); }
+
 protected:
     // The new SDK capture for start(); null (logged) where there is one or the SDK gives none.
     QorMediaSdk::ILiveCapture *newCapture(const char *adapterName);

@@ -382,6 +382,31 @@ TEST_F(KmCaptureTest, CameraSettingsSignalOnlyRealChanges)
     EXPECT_TRUE(camera->streamUrl().isEmpty());
 }
 
+// The live session's send switch may reach either capture by its slot's name.
+TEST_F(KmCaptureTest, SendSwitchIsASlotOfBothCaptures)
+{
+    auto *camera = dynamic_cast<KmCameraCaptureAdapter *>(StreamContext::createCameraCaptureAdapter());
+    CaptureAdapter *screen = StreamContext::createScreenCaptureAdapter();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(QMetaObject::invokeMethod(screen, "enableSendStream", Q_ARG(bool, true)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(camera, "enableSendStream", Q_ARG(bool, true)));
+
+    // The switch taken while stopped makes the start push.
+    QorMediaSdk::SetUserId("teacher");
+    camera->setDeviceId(deviceId(mediaengine::DeviceKind::Camera), deviceId(mediaengine::DeviceKind::Microphone));
+    camera->setEncodedResolution(QSize(640, 480));
+    camera->addPublishStream(StreamContext::makeStreamId(QStringLiteral("teacher"), 3));
+    camera->start();
+    EXPECT_TRUE(qortest::waitUntil(
+        [&] {
+            const auto streams = mediaengine::Engine::instance().publishedStreams();
+            return std::find(streams.begin(), streams.end(), "teacher_3") != streams.end();
+        },
+        10000));
+    camera->stop();
+}
+
 TEST_F(KmCaptureTest, OnlyTheCameraCaptureAnswersTheCameraInterfaceName)
 {
     CaptureAdapter *camera = StreamContext::createCameraCaptureAdapter();
