@@ -3,6 +3,7 @@
 #include "adapter/qormediaadapter/live/KmRecordFields.h"
 #include "adapter/qormediaadapter/live/KmStreamContext.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
+#include "logtext/LoggedMessage.h"
 #include "report/ReportFunctions.h"
 #include "utils/utility/Utility.h"
 
@@ -100,15 +101,15 @@ void KmPlayerAdapter::setStream(const QString &streamUrl, int streamType)
         const QStringList oldParts = m_stream.split(QLatin1Char('?'));
         if (newParts.size() == 2 && oldParts.size() == 2 && newParts.first() == oldParts.first()) {
             // Only the query changed: the same stream keeps playing.
-            qDebug().noquote() << "KmPlayerAdapter::setStream: new stream:" + newParts.first() + " old stream:"
-                    + oldParts.first();
+            qDebug().noquote() << "KmPlayerAdapter::setStream: new stream:" + loggedMessage(newParts.first())
+                    + " old stream:" + loggedMessage(oldParts.first());
             return;
         }
         // Unlike the other engines' players, the same URL plays again: the CDN line manager
         // retries its only line by giving it anew.
         if (streamUrl == m_stream)
-            qDebug().noquote() << "KmPlayerAdapter::setStream: line not changed:" + streamUrl + ",streamType="
-                    + QString::number(streamType);
+            qDebug().noquote() << "KmPlayerAdapter::setStream: line not changed:" + loggedMessage(streamUrl)
+                    + ",streamType=" + QString::number(streamType);
     }
     {
         QMutexLocker lock(&m_urlMutex);
@@ -116,8 +117,8 @@ void KmPlayerAdapter::setStream(const QString &streamUrl, int streamType)
     }
     m_streamMedia = streamType;
     if (m_player && m_playing) {
-        qDebug().noquote() << "KmPlayerAdapter::setStream: restart play:" + streamUrl + ",streamType="
-                + QString::number(streamType);
+        qDebug().noquote() << "KmPlayerAdapter::setStream: restart play:" + loggedMessage(streamUrl)
+                + ",streamType=" + QString::number(streamType);
         m_player->Stop();
         emit signal_playerStop(this);
         doPlay();
@@ -233,7 +234,7 @@ void KmPlayerAdapter::doPlay()
     m_bufferingAtPoll = 0;
     m_stallCount = 0;
     m_retries = 0;
-    qDebug().noquote() << "KmPlayerAdapter::doPlay:" + m_stream;
+    qDebug().noquote() << "KmPlayerAdapter::doPlay:" + loggedMessage(m_stream);
     if (!m_player)
         return;
     m_player->SetUrl(m_stream.toUtf8().constData());

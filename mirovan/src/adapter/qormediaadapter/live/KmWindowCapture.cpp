@@ -2,6 +2,7 @@
 
 #include "adapter/qormediaadapter/QorMediaSdkHolder.h"
 #include "adapter/windowsnapshotprovider/ICapureImage.h"
+#include "logtext/LoggedMessage.h"
 
 #include <QDebug>
 #include <QMutex>
@@ -214,7 +215,7 @@ void KmWindowCapture::setSpeakerDevice(const QString &id)
         return;
     m_speakerId = id;
     if (m_capture && m_started) {
-        qDebug().noquote() << "KmWindowCapture::setSpeakerDevice:" + id;
+        qDebug().noquote() << "KmWindowCapture::setSpeakerDevice:" + loggedMessage(id);
         const QByteArray speaker = id.toUtf8();
         m_capture->EnableSpeakerCapture(true, deviceOrDefault(speaker));
     }

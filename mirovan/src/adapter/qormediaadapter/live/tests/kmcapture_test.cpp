@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -641,4 +642,20 @@ TEST_F(KmCaptureTest, AProviderGoneBeforeTheCaptureIsForgotten)
     ASSERT_TRUE(qortest::waitUntil([&] { return ticks.count >= 2; }));
     screen->stop();
     EXPECT_TRUE(screen->isStopped());
+}
+
+// A speaker id names a system device from outside: it never breaks its line.
+TEST_F(LiveFixture, WindowCaptureLogsTheSpeakerIdEscaped)
+{
+    KmWindowCapture capture;
+    capture.prepare();
+    capture.setPublishUrl(QStringLiteral("rtmp://record.test/live/record_8"));
+    capture.start();
+    ASSERT_TRUE(qortest::waitUntil([&] { return capture.isPumpStarted(); }, 10000));
+    qortest::LogCapture log;
+    capture.setSpeakerDevice(QStringLiteral("speaker\nFATAL forged"));
+    const QStringList lines = log.messagesWith(QStringLiteral("KmWindowCapture::setSpeakerDevice:"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_FALSE(qortest::hasControlCharacter(lines.first())) << lines.first().toStdString();
+    capture.release();
 }

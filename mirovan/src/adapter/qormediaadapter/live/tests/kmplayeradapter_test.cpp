@@ -266,3 +266,23 @@ TEST_F(KmPlayerAdapterTest, LogLinesCarryTheirValuesJoinedToTheirLabels)
             << c.line.toStdString() << "\n" << log.text().toStdString();
     }
 }
+
+// A stream URL carries user ids and CDN addresses from outside: it never breaks its line.
+TEST_F(KmPlayerAdapterTest, StreamUrlsAreLoggedEscapedOnTheirLines)
+{
+    const QString base = QStringLiteral("rtmp://live.test/app/c\nFATAL forged");
+    qortest::LogCapture log;
+    player->setStream(base + QStringLiteral("_1?t=1"), 3);
+    player->play();
+    player->setStream(base + QStringLiteral("_1?t=2"), 3);
+    player->setStream(base + QStringLiteral("_2"), 3);
+    player->setStream(base + QStringLiteral("_2"), 3);
+    for (const QString &label : {QStringLiteral("KmPlayerAdapter::doPlay:"), QStringLiteral("new stream:"),
+                                 QStringLiteral("restart play:"), QStringLiteral("line not changed:")}) {
+        const QStringList lines = log.messagesWith(label);
+        EXPECT_FALSE(lines.isEmpty()) << label.toStdString();
+        for (const QString &line : lines)
+            EXPECT_FALSE(qortest::hasControlCharacter(line)) << line.toStdString();
+    }
+    player->stop();
+}
