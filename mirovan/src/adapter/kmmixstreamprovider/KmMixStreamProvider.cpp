@@ -77,7 +77,7 @@ void KmMixStreamProvider::initBackground()
             background.reset();
     }
     if (!background)
-        qWarning() << "KmMixStreamProvider::init: failed to load background image" << path;
+        qWarning() << "KmMixStreamProvider::init: failed to load background image";
     QMutexLocker lock(&m_mutex);
     m_background = std::move(background);
     m_backgroundSource = m_background

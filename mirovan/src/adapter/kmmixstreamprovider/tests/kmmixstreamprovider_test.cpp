@@ -141,7 +141,9 @@ TEST_F(KmMixStreamProviderTest, BackgroundImageIsScaledToTheOutputAndReplacedByA
     provider.setBackgroundImagePath(dir.filePath("missing.png"));
     image = compose(provider);
     EXPECT_EQ(at(image, 1000, 600), kWhite);
-    EXPECT_TRUE(log.contains("KmMixStreamProvider::init: failed to load background image"));
+    // The line is the fixed text alone.
+    EXPECT_EQ(log.messagesWith("failed to load background image").join('\n').toStdString(),
+              "KmMixStreamProvider::init: failed to load background image");
 }
 
 TEST_F(KmMixStreamProviderTest, RefusesACallerBufferSmallerThanTheOutput)
