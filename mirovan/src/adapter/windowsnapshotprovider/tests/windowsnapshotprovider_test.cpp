@@ -293,6 +293,51 @@ INSTANTIATE_TEST_SUITE_P(Frames, WindowSnapShotOverlayTest,
                                            OverlayCase{QSize(640, 360), QRect(960, 30, 320, 180)},
                                            OverlayCase{QSize(320, 240), QRect(960, 0, 320, 240)}));
 
+// Once the overlay is no longer live, the overlay fitted last is reused: moving the box moves it
+// by the same offset, and a box of another size fits it again.
+TEST_F(WindowSnapShotProviderTest, AMovedOrResizedOverlayBoxTakesTheFittedOverlayAlong)
+{
+    const struct
+    {
+        const char *name;
+        QRect box;     // the new overlay box, in window coordinates
+        QRect drawn;   // where the overlay must appear
+    } cases[] = {
+        {"moved", QRect(900, 100, 320, 240), QRect(900, 130, 320, 180)},
+        {"resized", QRect(960, 0, 160, 120), QRect(960, 15, 160, 90)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = showWindow(QSize(1280, 720), Qt::white);
+        TickedProvider provider;
+        provider.attachWidget(window.get());
+        provider.start();
+        provider.setOverlayEnabled(true);
+        provider.setOverlayLive(true);
+        provider.setOverlayRect(QRect(window->mapToGlobal(QPoint(960, 0)), QSize(320, 240)));
+        const std::vector<quint32> frame(640 * 360, 0xFF0000FFu);
+        provider.setOverlayFrame(reinterpret_cast<const uchar *>(frame.data()), 640, 360);
+        provider.takeSnapshot();
+        int width = 0;
+        int height = 0;
+        const std::vector<quint32> first = nextImage(provider, width, height);
+        ASSERT_FALSE(first.empty());
+        ASSERT_EQ(pixelOf(first, width, 960, 30), kBlue);
+
+        provider.setOverlayLive(false);
+        provider.setOverlayRect(QRect(window->mapToGlobal(c.box.topLeft()), c.box.size()));
+        const std::vector<quint32> image = nextImage(provider, width, height);
+        ASSERT_FALSE(image.empty());
+        const QRect drawn = c.drawn;
+        EXPECT_EQ(pixelOf(image, width, drawn.left(), drawn.top()), kBlue);
+        EXPECT_EQ(pixelOf(image, width, drawn.right(), drawn.bottom()), kBlue);
+        EXPECT_EQ(pixelOf(image, width, drawn.left() - 1, drawn.top()), kWhite);
+        EXPECT_EQ(pixelOf(image, width, drawn.left(), drawn.top() - 1), kWhite);
+        EXPECT_EQ(pixelOf(image, width, drawn.right() + 1, drawn.bottom()), kWhite);
+        EXPECT_EQ(pixelOf(image, width, drawn.left(), drawn.bottom() + 1), kWhite);
+    }
+}
+
 TEST_F(WindowSnapShotProviderTest, OverlayOnTheProvidersOwnImageUsesAPrivateCopy)
 {
     auto window = showWindow(QSize(64, 48), Qt::white);
