@@ -25,6 +25,11 @@ public:
     QString streamId() const { return m_stream; }
     bool enableEchoTest(bool on);
 
+public slots:
+    // The send switch is a slot of the RTC capture's own meta-object too: the shared template
+    // base cannot declare one.
+    void enableSendStream(bool send) override { QorCaptureAdapter::enableSendStream(send); }
+
 protected:
     // Makes the SDK capture for start(); false (logged) where there is one or the SDK makes none.
     bool createCapture(const char *adapterName);

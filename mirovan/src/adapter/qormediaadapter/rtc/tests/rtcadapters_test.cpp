@@ -127,7 +127,9 @@ TEST_F(RtcAdaptersTest, PublishingFollowsTheStreamIdAndTheSendSwitch)
     capture->addPublishStream("t1_1");
     capture->start();
     EXPECT_FALSE(journal().contains("StartPublish"));
-    capture->enableSendStream(true);
+    // The switch is reached by its slot's name, as a relay by name would; the screen has it too.
+    ASSERT_TRUE(QMetaObject::invokeMethod(capture, "enableSendStream", Q_ARG(bool, true)));
+    EXPECT_GE(screen()->metaObject()->indexOfSlot("enableSendStream(bool)"), 0);
     EXPECT_TRUE(journal().contains("SetPublishUrl t1_1"));
     EXPECT_TRUE(journal().contains("StartPublish"));
     EXPECT_TRUE(capture->isPublishingStream("t1_1"));
