@@ -245,8 +245,11 @@ void MainWndBase::classOver(bool showTip, bool tellClass)
     // These ticks only send on the client just stopped, or start it again: left running they would
     // log a failed send every period over the class-end cover, or rejoin a finished class. The
     // sign-up tick would hold the window in its request every period and refill the emptied list.
+    // The count-down runs only while the class does: a class ended early (kick-off, a login
+    // elsewhere) would otherwise count on over the cover and, at zero, end the class again on the
+    // stopped client.
     for (UINT_PTR id : {RelinkTimer, RejoinTimer, MemberQueryTimer, NotationQueryTimer, FileQueryTimer, KeepAliveTimer,
-                        SignUpTimer})
+                        SignUpTimer, CountdownTimer})
         stopTimer(id);
     onClassOver();
     if (DuiLib::CControlUI *cover = control(L"CoverClassEnd"); cover && control(L"DocTabWndContainer")) {

@@ -28,7 +28,6 @@ using namespace livestate;
 
 namespace {
 
-constexpr std::uint8_t ScreenShareBit = 0x04;
 constexpr DWORD ChildStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 
 CWinContainerUI *winContainer(DuiLib::CControlUI *c)
@@ -143,7 +142,7 @@ void MainWndBase::showScreenShare()
     CGlobalContext *context = CGlobalContext::instance();
     TRTCCloudCore *core = TRTCCloudCore::instance();
     const std::uint32_t state = context->roomState();
-    if (m_liveState[0] & ScreenShareBit) {
+    if (m_liveState[Flags] & ShareLive) {
         if (activePublisher()) {
             // The own capture on the stream it was started on, with its encoder as set then.
             if (CVideoStreamWnd *share = ensureShareVideoWindow())
@@ -314,11 +313,11 @@ void MainWndBase::onWindowMoved(WPARAM wParam, LPARAM lParam)
 {
     if (CWinContainerUI *presenter = winContainer(control(L"PresenterVideoWndContainer")))
         presenter->updateWindowPos();
-    const std::uint8_t camera = m_liveState[16];
-    const bool cameraInMain = camera >= 0x40 && (camera & 0x3F) == 1;
+    const std::uint8_t camera = m_liveState[CameraByte];
+    const bool cameraInMain = isLive(camera) && position(camera) == 1;
     // Only then, also in the publish-mode viewers: their stream in the document area is a child
     // window and moves with this one by itself.
-    if (cameraInMain || (m_liveState[0] & ScreenShareBit))
+    if (cameraInMain || (m_liveState[Flags] & ShareLive))
         if (CWinContainerUI *area = winContainer(control(L"DocTabWndContainer")))
             area->updateWindowPos();
     // The tips over the window are top-level windows of their own and follow it by hand.

@@ -171,6 +171,22 @@ TEST_F(CMainWndClassEndTest, TheClassEndLeavesNoTimerThatSendsOnTheStoppedLink)
         EXPECT_FALSE(::KillTimer(hwnd, id)) << id;
 }
 
+TEST_F(CMainWndClassEndTest, AClassEndedByALoginElsewhereStopsTheCountDown)
+{
+    join(1001, 3, 2, 1);
+    const HWND hwnd = window_->GetHWND();
+    // Asked while the box holds the window, before it closes.
+    bool counting = true;
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *w) {
+        counting = ::KillTimer(hwnd, CMainWnd::CountdownTimer);
+        if (auto *box = dynamic_cast<DuiLib::WindowImplBase *>(w))
+            duitest::click(w->GetHWND(), box->paintManager(), QStringLiteral("closebtn"));
+    });
+    send(WM_USER_SAME_NAME_LOGIN, 0, 0);
+    ASSERT_TRUE(window_->flags() & CMainWnd::ClassOverFlag);
+    EXPECT_FALSE(counting) << "the count-down goes on over the class-end cover";
+}
+
 TEST_F(CMainWndClassEndTest, TheMemberMenuGivesTheFloorAndMakesAPresenter)
 {
     join(1001, 3, 2, 2);
