@@ -1,5 +1,7 @@
 #include "adapter/largeclasslinemanager/BackupLines.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QDebug>
 
 #include <algorithm>
@@ -36,7 +38,7 @@ BLine *BackupLines::getNextLine()
     m_currentIndex = m_currentIndex + 1 >= count() ? 0 : m_currentIndex + 1;
     BLine *line = m_lines[size_t(m_currentIndex)].get();
     qDebug().noquote() << QStringLiteral("BackupLines::getNextLine:%1, currentIndex=%2").arg(count()).arg(m_currentIndex)
-                       << "--current line url=" + line->currentline;
+                       << "--current line url=" + loggedMessage(line->currentline);
     return line;
 }
 
@@ -80,7 +82,7 @@ void BackupLines::setOriginalUrl(const QString &url)
     m_defaultLine->currentline = url;
     const int slash = url.lastIndexOf(QLatin1Char('/'));
     if (slash < 0) {
-        qWarning().noquote() << "error setOriginalUrl url:" + url;
+        qWarning().noquote() << "error setOriginalUrl url:" + loggedMessage(url);
         return;
     }
     m_defaultLine->url = url.left(slash + 1);

@@ -3,6 +3,7 @@
 #include "ClientContext.h"
 #include "adapter/business/BusinessService.h"
 #include "adapter/captureadapter/PlayerAdapter.h"
+#include "logtext/LoggedMessage.h"
 #include "report/ReportFunctions.h"
 
 #include <QDebug>
@@ -97,6 +98,7 @@ void blockingGet(const QNetworkRequest &request, QString &result, QString &error
         return;
     }
     service->checkReply(request, result, error);
+    // The reply keeps the carriage return of a CRLF ending; it is no part of the address.
     result = result.trimmed();
 }
 
@@ -221,25 +223,30 @@ void LargeClassLineManager::parseBackupLines(const QString &configJson)
 
 void LargeClassLineManager::resolveLines(const QString &streamName)
 {
-    m_lines.rewind();
-    const int generation = m_lines.generation();
-    const int total = m_lines.count();
-    for (int i = 0; i < total; ++i) {
-        // The requests run the event loop: lines replaced meanwhile are not touched any more.
-        if (m_lines.generation() != generation) {
-            qWarning() << "LargeClassLineManager::resolveLines: the lines changed while resolving";
-            return;
+    bool replaced = true;
+    while (replaced) {
+        replaced = false;
+        m_lines.rewind();
+        const int generation = m_lines.generation();
+        for (int i = 0; i < m_lines.count(); ++i) {
+            BLine *line = m_lines.lineAt(i);
+            line->currentline = line->url;
+            line->currentline.replace(QStringLiteral("{sid}"), streamName, Qt::CaseSensitive);
+            QString resolved;
+            if (line->supplier == 1)
+                resolved = getWsRtmpPath(line->currentline);
+            else if (line->supplier == 2)
+                resolved = getAliRtmpPath(line->currentline);
+            // The requests run the event loop: lines replaced meanwhile are gone, and the new
+            // ones are resolved from the start, so that no line plays unresolved.
+            if (m_lines.generation() != generation) {
+                qWarning() << "LargeClassLineManager::resolveLines: the lines changed while resolving";
+                replaced = true;
+                break;
+            }
+            if (!resolved.isEmpty())
+                line->currentline = resolved;
         }
-        BLine *line = m_lines.lineAt(i);
-        line->currentline = line->url;
-        line->currentline.replace(QStringLiteral("{sid}"), streamName, Qt::CaseSensitive);
-        QString resolved;
-        if (line->supplier == 1)
-            resolved = getWsRtmpPath(line->currentline);
-        else if (line->supplier == 2)
-            resolved = getAliRtmpPath(line->currentline);
-        if (!resolved.isEmpty() && m_lines.generation() == generation)
-            line->currentline = resolved;
     }
     if (m_lines.count() > 0)
         m_lines.getNextLine();
@@ -247,8 +254,9 @@ void LargeClassLineManager::resolveLines(const QString &streamName)
 
 QString LargeClassLineManager::getWsRtmpPath(const QString &url)
 {
-    qDebug().noquote() << "LargeClassLineManager::getWsRtmpPath:" + url;
+    qDebug().noquote() << "LargeClassLineManager::getWsRtmpPath:" + loggedMessage(url);
     const QString endpoint = configValue(kWsHttpDnsKey);
+    // A line break in the url would end its header and add headers of the sender's choice.
     if (endpoint.isEmpty() || url.contains(QLatin1Char('\r')) || url.contains(QLatin1Char('\n'))) {
         qDebug().noquote() << "--error=" + (endpoint.isEmpty() ? QStringLiteral("no HTTP-DNS address")
                                                                : QStringLiteral("line breaks in the url"));
@@ -265,9 +273,11 @@ QString LargeClassLineManager::getWsRtmpPath(const QString &url)
         qDebug().noquote() << "--error=" + error;
         return QString();
     }
-    qDebug().noquote() << "--result=" + result;
+    qDebug().noquote() << "--result=" + loggedMessage(result);
+    // The reply becomes the player's address: nothing but a stream address is taken.
     if (!isPlayableAddress(result)) {
-        qWarning().noquote() << "[ERROR] LargeClassLineManager::getWsRtmpPath: not a stream address:" + result;
+        qWarning().noquote() << "[ERROR] LargeClassLineManager::getWsRtmpPath: not a stream address:" +
+                                    loggedMessage(result);
         return QString();
     }
     return result;
@@ -275,7 +285,7 @@ QString LargeClassLineManager::getWsRtmpPath(const QString &url)
 
 QString LargeClassLineManager::getAliRtmpPath(const QString &url)
 {
-    qDebug().noquote() << "LargeClassLineManager::getAliRtmpPath:" + url;
+    qDebug().noquote() << "LargeClassLineManager::getAliRtmpPath:" + loggedMessage(url);
     const RtmpParts parts = splitRtmpUrl(url);
     const QString endpoint = configValue(kAliHttpDnsKey);
     if (endpoint.isEmpty()) {
@@ -287,6 +297,7 @@ QString LargeClassLineManager::getAliRtmpPath(const QString &url)
     while (path.endsWith(QLatin1Char('/')))
         path.chop(1);
     address.setPath(path + QStringLiteral("/dns_resolve_stream"));
+    // Encoded, a stream name cannot add query items of its own.
     const auto encoded = [](const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); };
     address.setQuery(QStringLiteral("host=%1&stream=%2&app=%3&client=1.1.1.1")
                          .arg(encoded(parts.host), encoded(parts.stream), encoded(parts.app)),
@@ -298,10 +309,14 @@ QString LargeClassLineManager::getAliRtmpPath(const QString &url)
         qDebug().noquote() << "--error=" + error;
         return QString();
     }
-    qDebug().noquote() << "--result=" + result;
-    const QJsonDocument document = QJsonDocument::fromJson(result.toUtf8());
-    if (!document.isObject())
+    qDebug().noquote() << "--result=" + loggedMessage(result);
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(result.toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        qWarning().noquote() << "[ERROR] LargeClassLineManager::getAliRtmpPath: the reply is not JSON:" +
+                                    parseError.errorString();
         return QString();
+    }
     const QJsonObject reply = document.object();
     const QString host = reply.value(QStringLiteral("host")).toString();
     const QJsonArray ips = reply.value(QStringLiteral("ips")).toArray();
@@ -315,11 +330,11 @@ QString LargeClassLineManager::getAliRtmpPath(const QString &url)
         qDebug() << "--no ips";
         resolved = QStringLiteral("rtmp://%1/%2/%3").arg(host, parts.app, parts.stream);
     } else {
-        qDebug().noquote() << "--ips:" + ip;
+        qDebug().noquote() << "--ips:" + loggedMessage(ip);
         resolved = QStringLiteral("rtmp://%1/%2/%3/%4").arg(ip, host, parts.app, parts.stream);
     }
     if (!isHostText(host) || (!ip.isEmpty() && !isHostText(ip)) || !isPlayableAddress(resolved)) {
-        qWarning().noquote() << "[ERROR] LargeClassLineManager::getAliRtmpPath: unusable reply:" + result;
+        qWarning().noquote() << "[ERROR] LargeClassLineManager::getAliRtmpPath: unusable reply:" + loggedMessage(result);
         return QString();
     }
     return resolved;
@@ -329,18 +344,18 @@ QString LargeClassLineManager::getFirstLine(const QString &streamName)
 {
     qDebug() << "LargeClassLineManager::getFirstLine";
     QString server = configValue(QStringLiteral("streamServerUrl"));
-    qDebug().noquote() << "--default server:" + server;
+    qDebug().noquote() << "--default server:" + loggedMessage(server);
     if (m_lines.count() == 0) {
         if (!server.endsWith(QLatin1Char('/')) && !server.endsWith(QLatin1Char('\\')))
             server += QLatin1Char('/');
         const QString address = QStringLiteral("%1%2").arg(server, streamName);
         m_lines.setOriginalUrl(address);
-        qDebug().noquote() << "--use origine cdn:" + address;
+        qDebug().noquote() << "--use origine cdn:" + loggedMessage(address);
         return address;
     }
     ClientContext *context = ClientContext::instance();
     const QString last = context ? context->getRuntimeValue(kLastLineKey) : QString();
-    qDebug().noquote() << "--last cnd:" + last;
+    qDebug().noquote() << "--last cnd:" + loggedMessage(last);
     BLine *line = m_lines.findLine(last);
     if (line) {
         m_lines.setCurrentIndex(m_lines.indexOf(line));
@@ -352,13 +367,13 @@ QString LargeClassLineManager::getFirstLine(const QString &streamName)
         return QString();
     if (context)
         context->setRuntimeValue(kLastLineKey, line->url);
-    qDebug().noquote() << "-- use the frist cdn:" + line->url;
+    qDebug().noquote() << "-- use the frist cdn:" + loggedMessage(line->url);
     return line->currentline;
 }
 
 void LargeClassLineManager::playStream(const QString &streamName)
 {
-    qDebug().noquote() << "LargeClassLineManager::playStream:" + streamName;
+    qDebug().noquote() << "LargeClassLineManager::playStream:" + loggedMessage(streamName);
     if (!streamName.isEmpty() && streamName == m_currentStream)
         return;
     resolveLines(streamName);
@@ -587,8 +602,8 @@ bool LargeClassLineManager::changeToNextLine(euChangeUrlReason code)
     BLine *next = m_lines.getNextLine();
     if (!next || !playerPlaying())
         return false;
-    qDebug().noquote() << "LargeClassLineManager::changeToNextUrl: currentline= " + fromAddress;
-    qDebug().noquote() << "--to-next-line= " + next->currentline;
+    qDebug().noquote() << "LargeClassLineManager::changeToNextUrl: currentline= " + loggedMessage(fromAddress);
+    qDebug().noquote() << "--to-next-line= " + loggedMessage(next->currentline);
     const QString cause = causeText(code);
     qDebug() << "-- auto-live-line-change-reason:" << int(code);
     reportAutoLineChange(fromSupplier, next->supplier, cause);

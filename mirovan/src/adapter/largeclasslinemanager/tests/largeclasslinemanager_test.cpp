@@ -11,6 +11,7 @@
 
 #include <QFrame>
 #include <QJsonArray>
+#include <QSemaphore>
 #include <QUrlQuery>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -444,6 +445,66 @@ TEST_F(LineManager, QueryValuesArePercentEncoded)
     play("S&client=x#y");
     ASSERT_EQ(dns.requests().size(), 1);
     EXPECT_EQ(dns.requests()[0].target, "/dns_resolve_stream?host=ali.cdn&stream=S%26client%3Dx%23y&app=A&client=1.1.1.1");
+}
+
+TEST_F(LineManager, LinesReplacedWhileResolvingAreResolvedAnew)
+{
+    useRealBusinessService();
+    QSemaphore replaced;
+    dns.route("/", [&](const TestHttpServer::Request &) {
+        // The class configuration arrives while the first line waits for its HTTP-DNS reply.
+        QMetaObject::invokeMethod(
+            manager,
+            [&] {
+                manager->parseBackupLines(pullList({line(7, 3, 60, "rtmp://new.cdn/live/{sid}")}));
+                replaced.release();
+            },
+            Qt::QueuedConnection);
+        replaced.tryAcquire(1, 10000);
+        return TestHttpServer::Response::ok("rtmp://10.0.0.1/live/S");
+    });
+    manager->parseBackupLines(pullList({line(1, 1, 90, "rtmp://ws.cdn/live/{sid}")}));
+    play("S");
+    EXPECT_EQ(player->streams, QStringList{"rtmp://new.cdn/live/S"});
+    EXPECT_EQ(manager->lines().currentIndex(), 0);
+}
+
+TEST_F(LineManager, HttpDnsRepliesAreLoggedEscapedAndBounded)
+{
+    useRealBusinessService();
+    const QByteArray tail(20000, 'x');
+    dns.route("/", TestHttpServer::Response::ok("rtmp://10.0.0.1/live/S\r[ERROR]forged" + tail));
+    dns.route("/dns_resolve_stream", TestHttpServer::Response::ok(R"({"host":"H","ips":["I\r)" + tail + R"("]})"));
+    manager->parseBackupLines(pullList({line(1, 1, 90, "rtmp://ws.cdn/live/{sid}"),
+                                        line(2, 2, 80, "rtmp://ali.cdn/A/{sid}")}));
+    LogCapture log;
+    play("S");
+    EXPECT_EQ(player->streams, QStringList{"rtmp://ws.cdn/live/S"});
+    qortest::expectLinesWholeAndBounded(log, 20000);
+}
+
+TEST_F(LineManager, SupplierTwoRepliesLogWhatTheyLack)
+{
+    useRealBusinessService();
+    QByteArray reply;
+    dns.route("/dns_resolve_stream", [&reply](const TestHttpServer::Request &) {
+        return TestHttpServer::Response::ok(reply);
+    });
+    const QList<QPair<QByteArray, QString>> cases = {
+        {"no json", "[ERROR] LargeClassLineManager::getAliRtmpPath: the reply is not JSON:"},
+        {"[1]", "--result json is invalid"},
+        {R"({"host":"H","ips":[]})", "--result json is invalid"},
+        {R"({"host":"H","ips":[""]})", "--no ips"},
+        {R"({"host":"H","ips":["I"]})", "--ips:I"},
+    };
+    manager->parseBackupLines(pullList({line(2, 2, 80, "rtmp://ali.cdn/A/{sid}")}));
+    for (const auto &c : cases) {
+        reply = c.first;
+        manager->reset();
+        LogCapture log;
+        play("S");
+        EXPECT_TRUE(log.contains(c.second)) << c.first.toStdString();
+    }
 }
 
 } // namespace
