@@ -171,6 +171,9 @@ void LargeClassLineManager::connectPlayer(PlayerAdapter *player)
         return;
     if (m_player)
         disconnect(m_player, nullptr, this, nullptr);
+    if (m_releasedPlayer)
+        disconnect(m_releasedPlayer, nullptr, this, nullptr);
+    m_releasedPlayer = nullptr;
     m_currentStream.clear();
     m_player = player;
     if (!player)
@@ -410,6 +413,8 @@ void LargeClassLineManager::reset()
     // Tips still pending belong to the stream before the reset.
     m_tipsContext = std::make_unique<QObject>();
     m_bufferNullTimer->stop();
+    if (m_player)
+        m_releasedPlayer = m_player;
     m_player = nullptr;
     m_dataMisses = 0;
     m_bufferStartTick = 0;

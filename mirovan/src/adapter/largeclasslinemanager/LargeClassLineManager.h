@@ -92,6 +92,8 @@ private:
     bool playerPlaying() const;
 
     QPointer<PlayerAdapter> m_player;
+    // The player a reset let go: still connected until another player comes.
+    QPointer<PlayerAdapter> m_releasedPlayer;
     BackupLines m_lines;
     int m_dataMisses = 0;
     qint64 m_bufferStartTick = 0;

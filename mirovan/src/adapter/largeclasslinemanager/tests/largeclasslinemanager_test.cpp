@@ -507,4 +507,23 @@ TEST_F(LineManager, SupplierTwoRepliesLogWhatTheyLack)
     }
 }
 
+TEST_F(LineManager, APlayerLetGoByResetIsNotHeardOnceAnotherComes)
+{
+    threeLines();
+    play("s1");
+    manager->reset();
+    ScriptedPlayer other;
+    manager->connectPlayer(&other);
+    manager->playStream("s1");
+    ASSERT_EQ(other.streams.size(), 1);
+    player->error(1001);
+    player->status(2004);
+    EXPECT_EQ(other.streams.size(), 1);
+    EXPECT_EQ(statuses, QList<int>());
+    other.error(1001);
+    EXPECT_EQ(other.streams.size(), 2);
+    other.status(2010);
+    manager->connectPlayer(player.get());
+}
+
 } // namespace
