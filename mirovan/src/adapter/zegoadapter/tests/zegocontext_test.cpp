@@ -143,6 +143,21 @@ TEST_F(ZegoStartTest, StartOrderAndConfiguredOptions)
     EXPECT_TRUE(StreamContext::supportsQosItem("upFps"));
 }
 
+// A configuration without a business type starts the SDK as type 0, which drops the delay and
+// loss QoS keys.
+TEST_F(ZegoStartTest, ConfigurationWithoutBusinessTypeStartsAsTypeZero)
+{
+    QJsonObject config = QJsonDocument::fromJson(configJson().toUtf8()).object();
+    config.remove("businessType");
+    ZegoStreamContext::initialize(QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact)));
+    ASSERT_TRUE(StreamContext::isInitialized());
+    EXPECT_TRUE(journal().contains("SetBusinessType 0"));
+    for (const char *key : {"upDelay", "upLostRate", "downDelay", "downLostRate"})
+        EXPECT_FALSE(StreamContext::supportsQosItem(key)) << key;
+    for (const char *key : {"upBitrate", "upFps", "upQuality", "downBitrate", "downFps", "downQuality"})
+        EXPECT_TRUE(StreamContext::supportsQosItem(key)) << key;
+}
+
 // What the class and the settings choose at the start: the RTMP context beside ZEGO, the SDK's
 // test environment and the mirror analytics.
 TEST_F(ZegoStartTest, StartOptionsFollowTheClassAndTheSettings)
@@ -260,6 +275,78 @@ TEST_F(ZegoContextTest, UpdateConfigRecreatesOnlyForAccountChanges)
     EXPECT_EQ(zego()->streamServerUrl(), "rtmp://s");
     EXPECT_TRUE(StreamContext::updateConfig(configJson(QByteArray(32, '\x5a'), {{"appId", "1740"}})));
     EXPECT_TRUE(StreamContext::updateConfig(configJson(QByteArray(32, '\x11'))));
+}
+
+// Each of the four account values asks for a new context on its own, and asking leaves the
+// running SDK and its values alone.
+TEST_F(ZegoContextTest, UpdateConfigAsksForANewContextOnEachAccountValueAndKeepsTheSdk)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray signature;
+        QJsonObject changed;
+        bool recreate;
+    };
+    const QByteArray running(32, '\x5a');
+    const Case cases[] = {
+        {"nothing", running, {}, false},
+        {"business type", running, {{"businessType", 1}}, true},
+        {"business type as text", running, {{"businessType", "0"}}, false},
+        {"large class", running, {{"forLargeClass", "true"}}, true},
+        {"application id", running, {{"appId", "1740"}}, true},
+        {"signature", QByteArray(32, '\x11'), {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ZEGO::TEST::clearJournal();
+        EXPECT_EQ(StreamContext::updateConfig(configJson(c.signature, c.changed)), c.recreate);
+        EXPECT_EQ(journalCount("UninitSDK"), 0);
+        EXPECT_EQ(journalCount("InitSDK"), 0);
+        EXPECT_FALSE(zego()->isForLargeClass());
+        EXPECT_TRUE(StreamContext::isInitialized());
+    }
+    // The running values were kept: the same configuration still needs no new context.
+    EXPECT_FALSE(StreamContext::updateConfig(configJson()));
+}
+
+// A class that turns out to be a same-city one gets its RTMP context from the next update, once.
+TEST_F(ZegoContextTest, UpdateConfigInASameCityClassCreatesTheMissingRtmpContext)
+{
+    std::unique_ptr<PlayerAdapter> before(StreamContext::createMainStreamPlayer());
+    EXPECT_EQ(before, nullptr);
+    context()->getCurrentClass()->setSameCityClass(true);
+    qortest::LogCapture log;
+    QSignalSpy failed(StreamContextSignal::instance(), &StreamContextSignal::signal_initializeFailed);
+    EXPECT_FALSE(StreamContext::updateConfig(configJson()));
+    EXPECT_FALSE(StreamContext::updateConfig(configJson()));
+    EXPECT_EQ(log.messagesWith("No rtmpContext for same city class, create it").size(), 1);
+    EXPECT_EQ(failed.count(), 0);
+    std::unique_ptr<PlayerAdapter> after(StreamContext::createMainStreamPlayer());
+    EXPECT_NE(after, nullptr);
+}
+
+// The SDK's start report: a failure is a fatal stream error and starts no side channel.
+TEST_F(ZegoContextTest, SdkStartReportedAsFailedIsAFatalStreamError)
+{
+    const struct
+    {
+        int ret;
+        int fatalErrors;
+        bool sideChannelCalls;
+    } cases[] = {{0, 0, true}, {7, 1, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ret);
+        ZEGO::TEST::clearJournal();
+        qortest::LogCapture log;
+        QSignalSpy fatalErrors(StreamSession::instance(), &StreamSession::signal_streamFatalError);
+        // Emitted on the relay's own thread: the context acts before the emit returns.
+        emit relay()->signal_sdkInited(c.ret);
+        EXPECT_EQ(fatalErrors.count(), c.fatalErrors);
+        EXPECT_EQ(journalCount("SetMediaSideFlags") > 0, c.sideChannelCalls);
+        EXPECT_EQ(log.contains("ZegoStreamContext::onSdkInited:"), c.fatalErrors > 0);
+        EXPECT_TRUE(zego()->isSideChannelStarted());
+    }
 }
 
 TEST_F(ZegoContextTest, PooledPlayersTakeIndicesZeroToThirtyAndTheLastIsNeverHandedOut)
@@ -917,6 +1004,54 @@ TEST_F(ZegoContextTest, MixResultCodesAndOverlongIds)
     EXPECT_FALSE(StreamContext::mixStream(config));
     EXPECT_TRUE(log.contains("over 511 bytes refused"));
     EXPECT_EQ(journalCount("MixStreamEx"), 0);
+}
+
+// The SDK's text members hold 511 bytes of UTF-8 and the closing zero: what fits is passed
+// whole, what does not is refused before the SDK is asked, counted in bytes, not characters.
+TEST_F(ZegoContextTest, MixPassesIdsThatFitTheSdksTextsWholeAndRefusesLongerOnes)
+{
+    const QString euro = QString::fromUtf8("\xe2\x82\xac"); // three bytes of UTF-8
+    struct Case
+    {
+        const char *name;
+        QString target;
+        QString input; // empty: a stop
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"target of 511 bytes", QString(511, QLatin1Char('t')), QString(), true},
+        {"target of 512 bytes", QString(512, QLatin1Char('t')), QString(), false},
+        {"target of 170 characters in 510 bytes", euro.repeated(170), QString(), true},
+        {"target of 171 characters in 513 bytes", euro.repeated(171), QString(), false},
+        {"input of 511 bytes", "rtmp://cdn/live/t1_mix", QString(511, QLatin1Char('s')), true},
+        {"input of 512 bytes", "rtmp://cdn/live/t1_mix", QString(512, QLatin1Char('s')), false},
+        {"input of 171 characters in 513 bytes", "rtmp://cdn/live/t1_mix", euro.repeated(171), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ZEGO::TEST::clearJournal();
+        MixStreamConfig config;
+        config.outputTarget = c.target;
+        config.width = 64;
+        config.height = 48;
+        config.mixSequence = 3;
+        if (!c.input.isEmpty()) {
+            MixStreamInput input;
+            input.streamId = c.input;
+            input.right = 64;
+            input.bottom = 48;
+            config.inputs = {input};
+        }
+        qortest::LogCapture log;
+        EXPECT_EQ(StreamContext::mixStream(config), c.accepted);
+        EXPECT_EQ(log.contains("bytes refused"), !c.accepted);
+        const QString whole = QStringLiteral("MixStreamEx ") + c.target + QLatin1Char('3') + QLatin1Char(' ') + c.target
+                              + QLatin1Char(' ');
+        EXPECT_EQ(journalCount(whole), c.accepted ? 1 : 0) << journal().join('\n').toStdString();
+        if (c.accepted && !c.input.isEmpty())
+            EXPECT_TRUE(journal().constFirst().contains(QLatin1Char(' ') + c.input + QLatin1Char(':')));
+        EXPECT_EQ(journalCount("MixStreamEx"), c.accepted ? 1 : 0);
+    }
 }
 
 TEST_F(ZegoContextTest, VolumeLevelsAndDeviceErrors)
