@@ -177,6 +177,7 @@ void CMainWnd::Notify(DuiLib::TNotifyUI &msg)
         onMicStateChanged(msg);
         return;
     }
+    // By name for any check box class: the skin makes these two plain check boxes, not skinned ones.
     if (type == L"selectchanged" && (name == L"ScreenShareCheck" || name == L"VideoCheck")) {
         const bool selected = static_cast<DuiLib::COptionUI *>(msg.pSender)->IsSelected();
         if (name == L"ScreenShareCheck")

@@ -130,6 +130,7 @@ bool CMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
         if (onChatFontCheck(name, checked))
             return true;
         if (name == L"HostSpeakCheck") {
+            // A box ticked with no microphone tells so, as every other opener of the microphone does.
             if (!checked)
                 closeMic();
             else if (openMic() == 1)
@@ -179,7 +180,7 @@ bool CMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
         }
         return false;
     }
-    if (cls == L"TQHintOptionUI" || cls == L"OptionUI")
+    if (cls == L"TQHintOptionUI")
         return onSidePanelOption(name);
     return false;
 }

@@ -357,8 +357,7 @@ void PublicModeViewerWnd::applyRoomActivity(std::uint8_t state, std::uint16_t ac
             startLivePlay();
         }
     }
-    if (state <= 5)
-        context->setRoomState(state);
+    context->setRoomState(state);
     if (actFlags != oldFlags) {
         if (chat && ((actFlags ^ oldFlags) & 0x0002)) {
             // The menu's handler sends the room record with the stored word: that must be the word
@@ -370,7 +369,7 @@ void PublicModeViewerWnd::applyRoomActivity(std::uint8_t state, std::uint16_t ac
             marqueeCheck->Selected(marquee);
         context->setActFlags(actFlags);
     }
-    CLogger::instance().logf(L"Infor : old room state(%d),room state(%d)", int(oldState), int(context->roomState()));
+    CLogger::instance().logf(L"Infor : old room state(%d),room state(%d)", int(oldState), int(state));
 }
 
 void PublicModeViewerWnd::switchSpeaker(bool on)

@@ -81,6 +81,9 @@ TEST_F(CMainWndLayoutTest, EachRoleGetsItsControlsAndSettingsMenu)
         EXPECT_EQ(items.first(), "DeviceTesting");
         EXPECT_EQ(items.last(), "AboutSetting");
         EXPECT_EQ(items.contains("SigninSetting"), c.items == 7);
+        const SIZE drop = static_cast<CTQMenuComboUI *>(control(L"OptionCombo"))->dropBoxSize();
+        EXPECT_EQ(drop.cx, 70);
+        EXPECT_EQ(drop.cy, c.items == 7 ? 175 : 125);
         const bool student = c.page == 1;
         // The students' tip picture (placed in the area's middle once the area has its size).
         const QString ground = QString::fromWCharArray(control(L"DocTabWndContainer")->GetBkImage());

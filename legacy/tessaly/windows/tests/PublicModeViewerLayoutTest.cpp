@@ -116,6 +116,9 @@ TEST_F(PublicModeViewerLayoutTest, EachViewerGetsTheOthersSettingsMenuAndItsOwnL
         v.join(*this);
         EXPECT_EQ(menuItems(), (QStringList{"DeviceTesting", "TipsSetting", "CaptureSetting", "AboutSetting"}))
             << "the others' items, never the beauty page";
+        const SIZE drop = static_cast<CTQMenuComboUI *>(control(L"OptionCombo"))->dropBoxSize();
+        EXPECT_EQ(drop.cx, 70);
+        EXPECT_EQ(drop.cy, 125);
         DuiLib::CControlUI *area = control(L"DocTabWndContainer");
         EXPECT_EQ(area->GetBkImage(), DuiLib::CDuiString(L"file='StudentTip.png'"));
         EXPECT_EQ(area->GetBkColor(), 0xFFFFFFFFu);

@@ -446,6 +446,21 @@ TEST_F(PublicModeViewerTest, EachViewerMirrorsAndStoresTheRoomsChatAndMarqueeBit
     }
 }
 
+// A state beyond the room's six is not stored, and the closing line names the state received.
+TEST_F(PublicModeViewerTest, EachViewerLogsARoomStateItCannotStoreAsReceived)
+{
+    for (const Viewer &v : viewers()) {
+        SCOPED_TRACE(v.name);
+        v.open();
+        join(v.role, 1);
+        roomState(9, 0, 0x0002);
+        EXPECT_EQ(CGlobalContext::instance()->roomState(), 1u);
+        EXPECT_EQ(CGlobalContext::instance()->actFlags(), 0x0002u);
+        EXPECT_TRUE(newLog().contains("Infor : old room state(1),room state(9)")) << newLog().toStdString();
+        close();
+    }
+}
+
 TEST_F(PublicModeViewerTest, EveryPublishWindowOpensTheRoomsQuizAndSigninAndRefusesABadUpdate)
 {
     const struct { const char *name; std::function<void()> open; } windows[] = {
