@@ -320,7 +320,8 @@ void MainWndBase::sendChatText()
     showChatMessage(sender, text, m_chatFont);
     m_protocol->sendChatMessage(sender, m_chatFont, text.str());
     input->SetText(L"");
-    m_lastSendTick = now;
+    // The pace counts from the end of the send, which may have waited on the connection.
+    m_lastSendTick = ::GetTickCount();
 }
 
 bool MainWndBase::onChatNotify(DuiLib::TNotifyUI &msg)
@@ -424,7 +425,7 @@ void MainWndBase::sendFlower()
     ownSender(sender);
     showChatMessage(sender, text, m_chatFont);
     m_protocol->sendChatMessage(sender, m_chatFont, text.str());
-    m_lastFlowerTick = now;
+    m_lastFlowerTick = ::GetTickCount();
 }
 
 void MainWndBase::onEmotionSelected(WPARAM, LPARAM lParam)

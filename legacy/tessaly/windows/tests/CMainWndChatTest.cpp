@@ -287,6 +287,48 @@ TEST_F(CMainWndChatTest, TheFirstTextAndFlowerGoOutWhateverTheClockReads)
     }
 }
 
+// The pace counts from when a text or flower went out, not from when it was asked for: a send
+// that takes a second (here the output's writing moves the clock) starts its 3000 ms after it.
+TEST_F(CMainWndChatTest, ThePaceCountsFromTheEndOfASlowSend)
+{
+    CGlobalContext::instance()->setUserRole(1);
+    const QString tooFast = said(81, "The message is too fast to send");
+    const auto flowers = [&] { return CString(output_->GetTextWithCodes()).toQString().count("[/flower]"); };
+    const struct
+    {
+        const char *what;
+        std::function<void()> send;
+        std::function<int()> sent;
+    } cases[] = {
+        {"text", [&] { typeAndSend("hello"); }, [&] { return int(outputText().count("hello")); }},
+        {"flower", [&] { duitest::click(window_->GetHWND(), window_->paintManager(), "FlowerBtn"); }, flowers},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        win32::ManualTickClock clock(1000);
+        output_->SetText(L"");
+        bool slow = true;
+        const QMetaObject::Connection writing =
+            QObject::connect(output_->editor()->document(), &QTextDocument::contentsChanged, [&] {
+                if (slow) {
+                    slow = false;
+                    clock.advance(1000);
+                }
+            });
+        c.send();
+        QObject::disconnect(writing);
+        ASSERT_EQ(c.sent(), 1);
+        ASSERT_EQ(clock.now(), 2000u);
+        clock.advance(2999);
+        c.send();
+        EXPECT_EQ(c.sent(), 1) << "2999 ms after the first went out";
+        EXPECT_TRUE(outputText().contains(tooFast));
+        clock.advance(1);
+        c.send();
+        EXPECT_EQ(c.sent(), 2) << "3000 ms after the first went out";
+    }
+}
+
 TEST_F(CMainWndChatTest, ReturnTypedInTheInputSendsItsTextWithoutALineBreak)
 {
     QTest::keyClicks(input_->editor(), "hello");
