@@ -130,6 +130,7 @@ DuiLib::CControlUI *MainWndBase::control(const wchar_t *name) const
     return const_cast<DuiLib::CPaintManagerUI &>(m_PaintManager).FindControl(name);
 }
 
+// A loaded table that lacks the text falls back as no table does, so no notice goes out empty.
 CString MainWndBase::languageText(int id, const wchar_t *fallback) const
 {
     const CString text = CGlobalContext::instance()->languageTable().text(id);

@@ -119,6 +119,7 @@ void MainWndBase::AppendSystemMessage(const CString &text, bool bold)
     const CString time(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
     const CString label = CGlobalContext::instance()->languageTable().text(30);
     CString line;
+    // A table without text 30 takes the English label too, rather than opening with a bare star.
     if (!label.IsEmpty())
         line.Format(L"★%s  %s\n   %s\n", label.GetString(), time.GetString(), text.GetString());
     else
