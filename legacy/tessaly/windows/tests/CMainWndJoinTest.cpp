@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QTcpServer>
 #include <QTest>
 #include <QTextEdit>
 
@@ -58,17 +59,21 @@ protected:
         DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
     }
     void TearDown() override { mainwndtest::closeWindow(window_); }
-    // The window as start-up makes it, for this user, started.
-    bool start(std::uint32_t userId, int role)
+    // Points the settings' gateway at a port nothing listens on (picked at run time).
+    void gateToClosedPort()
     {
-        CGlobalContext *context = CGlobalContext::instance();
-        const std::wstring items = QStringLiteral("classid=6001&roomid=5001&proxycourseid=7001&proxyid=8001&roomname=R"
-                                                  "&userid=%1&username=user%1&screenname=S%1&roletype=%2&starttime="
-                                                  "19700101090000&dur=45")
-                                       .arg(userId)
-                                       .arg(role)
-                                       .toStdWString();
-        context->setCommandLine(CString((L"Rodaduri://" + encodeBase64Utf8(items)).c_str()));
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        QFile ini(QString::fromStdWString(getAppDataDir()) + "Tessaly.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[GateServer]\r\nid=1\r\nip=127.0.0.1\r\nport=%1\r\n").arg(port).toLatin1());
+    }
+    // The window as start-up makes it with this command line, started.
+    bool startWith(const CString &commandLine)
+    {
+        CGlobalContext::instance()->setCommandLine(commandLine);
         window_ = std::make_unique<CMainWnd>();
         CProtocolMgr::Timings t;
         t.receiveWaitMs = 200;
@@ -77,9 +82,25 @@ protected:
         window_->protocol().setTimings(t);
         if (!window_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0))
             return false;
-        context->setMainWindow(window_->GetHWND());
+        CGlobalContext::instance()->setMainWindow(window_->GetHWND());
         duitest::layout(*window_);
         return window_->StartClient();
+    }
+    QString loginText() const
+    {
+        CLoginWnd *login = window_->loginWindow();
+        return login ? login->paintManager().FindControl(L"Information")->GetText().toQString() : QString();
+    }
+    // The window as start-up makes it, for this user, started.
+    bool start(std::uint32_t userId, int role)
+    {
+        const std::wstring items = QStringLiteral("classid=6001&roomid=5001&proxycourseid=7001&proxyid=8001&roomname=R"
+                                                  "&userid=%1&username=user%1&screenname=S%1&roletype=%2&starttime="
+                                                  "19700101090000&dur=45")
+                                       .arg(userId)
+                                       .arg(role)
+                                       .toStdWString();
+        return startWith(CString((L"Rodaduri://" + encodeBase64Utf8(items)).c_str()));
     }
     void script(const QJsonObject &action) { ASSERT_TRUE(server_.control(action).value("ok").toBool()); }
     QString logText() const
@@ -208,6 +229,71 @@ TEST_F(CMainWndJoinTest, WhileOfflineTheRelinkAndTheRejoinNeverDropALinkTheOther
         mainwndtest::closeWindow(window_);
         ASSERT_TRUE(mainwndtest::answerWebLocally(web_));
     }
+}
+
+TEST_F(CMainWndJoinTest, ACommandLineTheStartCannotReadShowsItsTextAndTheWindowStaysHidden)
+{
+    // The result of the parse (the administrator form's for a line without the launcher's
+    // prefix) names the text; only the first one keeps the login window's dots running.
+    const struct
+    {
+        const wchar_t *commandLine;
+        int textId;
+        bool countdown;
+    } cases[] = {
+        {L"", 1, true},
+        {L"mirovan://start", 2, false},
+        {L"Tessaly_Adm://roomid=5001&userid=1001", 3, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString::fromWCharArray(c.commandLine).toStdString());
+        logStart_ = logText().size();
+        EXPECT_FALSE(startWith(CString(c.commandLine)));
+        CLoginWnd *login = window_->loginWindow();
+        ASSERT_TRUE(login);
+        EXPECT_FALSE(win32::IsWindowVisible(window_->GetHWND()));
+        const QString text = shownText(c.textId, "");
+        if (!text.isEmpty())
+            EXPECT_EQ(loginText(), text);
+        // Without a language table nothing is shown and the dots go on as the login window began.
+        EXPECT_EQ(::KillTimer(login->GetHWND(), CLoginWnd::kDotTimer) != 0, text.isEmpty() || c.countdown);
+        EXPECT_FALSE(newLog().contains("Infor : LinkServer")) << "no link is tried";
+        mainwndtest::closeWindow(window_);
+    }
+}
+
+TEST_F(CMainWndJoinTest, AFailedLinkBeforeTheJoinIsToldInTheLoginWindowOrLogged)
+{
+    gateToClosedPort();
+    ASSERT_TRUE(start(1006, 1));
+    // The start's own link fails at once and tells the login window so.
+    ASSERT_TRUE(waitFor([&] { return loginText().startsWith("Server Error Code = ") || loginText() == shownText(13, "-"); }))
+        << newLog().toStdString();
+    const QString lead = shownText(13, "");
+    const struct
+    {
+        WPARAM wParam;
+        LPARAM code;
+        QString shown;
+    } cases[] = {
+        {0, -1, lead.isEmpty() ? QStringLiteral("Server Error Code = -1") : lead},
+        {0, 10061, QStringLiteral("Server Error Code = 10061")},
+        // A sent join is no failure: the text stays.
+        {1, 0, QStringLiteral("Server Error Code = 10061")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.code));
+        ::SendMessageW(window_->GetHWND(), WM_USER_LINK_RESULT, c.wParam, c.code);
+        EXPECT_EQ(loginText(), c.shown);
+    }
+    EXPECT_FALSE(::KillTimer(window_->GetHWND(), CMainWnd::RelinkTimer)) << "no relink before a first join";
+
+    const HWND login = window_->loginWindow()->GetHWND();
+    window_->loginWindow()->Close(1);
+    ASSERT_TRUE(waitFor([&] { return !::IsWindow(login); }));
+    logStart_ = logText().size();
+    ::SendMessageW(window_->GetHWND(), WM_USER_LINK_RESULT, 0, 10061);
+    EXPECT_TRUE(newLog().contains("Error : Not Login, but no login window")) << newLog().toStdString();
 }
 
 TEST_F(CMainWndJoinTest, ARefusedFirstJoinShowsItsTextInTheLoginWindowAndTheClientStays)
