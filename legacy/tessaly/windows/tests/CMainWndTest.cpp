@@ -448,3 +448,41 @@ TEST_F(CMainWndTest, AMembersChatBanMarkOutlivesTheRebuildsOfTheMemberList)
     came(back);
     EXPECT_TRUE(banned(21));
 }
+
+TEST_F(CMainWndTest, AReconnectionSendsTheMediaRoomFlagAgainOnlyForAManagerWhoseFlagTheServerLost)
+{
+    win32::ManualTickClock clock;
+    send(WM_USER_JOINROOM_RESULT, 1, mainwndtest::joinReply(1, 1, 0, 1800));
+    ASSERT_TRUE(window_->flags() & CMainWnd::JoinedFlag);
+    CGlobalContext *context = CGlobalContext::instance();
+    const struct
+    {
+        int role;
+        std::uint16_t before, reply;
+        bool sent;
+    } cases[] = {
+        {3, 0x0005, 0x0001, true},
+        {128, 0x0004, 0x0000, true},
+        {5, 0x0004, 0x0000, true},
+        {1, 0x0004, 0x0000, false},
+        {3, 0x0000, 0x0000, false},
+        {3, 0x0004, 0x0004, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.role);
+        SCOPED_TRACE(c.before);
+        context->setActFlags(c.before);
+        logStart_ = mainwndtest::logText().size();
+        ::SetTimer(window_->GetHWND(), CMainWnd::RelinkTimer, 5000, nullptr);
+        send(WM_USER_JOINROOM_RESULT, 1, mainwndtest::joinReply(c.role, 1, c.reply, 1800));
+        EXPECT_EQ(context->actFlags(), c.sent ? std::uint32_t(c.reply | 0x0004) : std::uint32_t(c.reply));
+        // No link is up here, so the send fails and says so with the room and the user.
+        EXPECT_EQ(newLog().contains(QString::asprintf("Error : Send create av room state failed when re-login, rid=%u, uid=%u",
+                                                      context->roomInfo().roomId, context->userId())),
+                  c.sent)
+            << newLog().toStdString();
+        EXPECT_TRUE(newLog().contains("Infor : Reconnection reg_server successfully!"));
+        EXPECT_FALSE(newLog().contains("Infor : JoinRoomResult, roomstate")) << "no first join again";
+        EXPECT_FALSE(::KillTimer(window_->GetHWND(), CMainWnd::RelinkTimer)) << "the reconnection ends the relink";
+    }
+}
