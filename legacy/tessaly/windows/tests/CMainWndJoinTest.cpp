@@ -262,7 +262,7 @@ TEST_F(CMainWndJoinTest, ACommandLineTheStartCannotReadShowsItsTextAndTheWindowS
     }
 }
 
-TEST_F(CMainWndJoinTest, AFailedLinkBeforeTheJoinIsToldInTheLoginWindowOrLogged)
+TEST_F(CMainWndJoinTest, AFailedLinkOrSignatureBeforeTheJoinIsToldInTheLoginWindowOrLogged)
 {
     gateToClosedPort();
     ASSERT_TRUE(start(1006, 1));
@@ -287,6 +287,10 @@ TEST_F(CMainWndJoinTest, AFailedLinkBeforeTheJoinIsToldInTheLoginWindowOrLogged)
         EXPECT_EQ(loginText(), c.shown);
     }
     EXPECT_FALSE(::KillTimer(window_->GetHWND(), CMainWnd::RelinkTimer)) << "no relink before a first join";
+    // A signature that could not be fetched is told there too.
+    const QString noSignature = shownText(77, "");
+    ::SendMessageW(window_->GetHWND(), WM_USER_QUERYTLS_RESULT, WPARAM(-1), 0);
+    EXPECT_EQ(loginText(), noSignature.isEmpty() ? QStringLiteral("Server Error Code = 10061") : noSignature);
 
     const HWND login = window_->loginWindow()->GetHWND();
     window_->loginWindow()->Close(1);
@@ -294,6 +298,10 @@ TEST_F(CMainWndJoinTest, AFailedLinkBeforeTheJoinIsToldInTheLoginWindowOrLogged)
     logStart_ = logText().size();
     ::SendMessageW(window_->GetHWND(), WM_USER_LINK_RESULT, 0, 10061);
     EXPECT_TRUE(newLog().contains("Error : Not Login, but no login window")) << newLog().toStdString();
+    ::SendMessageW(window_->GetHWND(), WM_USER_QUERYTLS_RESULT, WPARAM(-1), 0);
+    EXPECT_TRUE(newLog().contains("Error : Login Room Failed, but can not find login window to set the error msg. (" +
+                                  noSignature + ")"))
+        << newLog().toStdString();
 }
 
 TEST_F(CMainWndJoinTest, ARefusedFirstJoinShowsItsTextInTheLoginWindowAndTheClientStays)
