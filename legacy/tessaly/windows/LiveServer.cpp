@@ -54,8 +54,13 @@ int queryLiveServer(CString &host, std::uint16_t &port)
             log.logf(L"Error : Request for version server ip, bad port in the reply, url = %s", url.GetString());
     }
     std::wstring idcList;
-    if (JsonHelper::getString(*reply, L"idcList", idcList))
-        host = CString(idcList.c_str());
+    if (JsonHelper::getString(*reply, L"idcList", idcList)) {
+        // An empty host names no server: stored, it would replace the address the client falls back to.
+        if (!idcList.empty())
+            host = CString(idcList.c_str());
+        else
+            log.logf(L"Error : Request for version server ip, empty host in the reply, url = %s", url.GetString());
+    }
     if (host != context->serverAddressText() || port != context->gatewayPort())
         context->saveLiveServer(host, port);
     return 0;

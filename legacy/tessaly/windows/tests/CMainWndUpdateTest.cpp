@@ -100,6 +100,28 @@ TEST_F(CMainWndUpdateTest, ANewLiveServerIsStoredOnceAndAMissingMemberKeepsTheCa
     }
 }
 
+TEST_F(CMainWndUpdateTest, AnEmptyHostInTheReplyKeepsTheCallersAndTheStoredAddress)
+{
+    const struct { QByteArray body; std::uint16_t port; } cases[] = {
+        {R"({"port":"7000","idcList":""})", 7000},
+        {R"({"port":"9100","idcList":""})", 9100},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.body.constData());
+        answer(200, c.body);
+        const int logFrom = newLog().size();
+        CString host = L"1.1.1.1";
+        std::uint16_t port = 7000;
+        ASSERT_EQ(queryLiveServer(host, port), 0);
+        EXPECT_EQ(host, CString(L"1.1.1.1"));
+        EXPECT_EQ(port, c.port);
+        EXPECT_EQ(CGlobalContext::instance()->liveServerHost(), CString(L"1.1.1.1"));
+        EXPECT_TRUE(readAll(userIni()).contains("ip=1.1.1.1")) << readAll(userIni()).constData();
+        EXPECT_TRUE(newLog().mid(logFrom).contains("Error : Request for version server ip, empty host in the reply"))
+            << newLog().mid(logFrom).toStdString();
+    }
+}
+
 TEST_F(CMainWndUpdateTest, BadAnswersGiveTheirResultsAndLogLines)
 {
     const struct { int status; QByteArray body; int result; const char *log; } cases[] = {
