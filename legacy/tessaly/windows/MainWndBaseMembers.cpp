@@ -139,7 +139,11 @@ void MainWndBase::showMemberCount(const wchar_t *tabName, int rows)
     DuiLib::CControlUI *tab = control(tabName);
     if (!tab)
         return;
-    const CString text = m_members.countCaption(CString(tab->GetText()), rows);
+    bool counted = false;
+    const CString text = m_members.countCaption(CString(tab->GetText()), rows, &counted);
+    // A caption with no place for the count keeps its text and the skin's tooltip.
+    if (!counted)
+        return;
     tab->SetToolTip(text);
     tab->SetText(text);
 }

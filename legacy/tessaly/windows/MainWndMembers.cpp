@@ -190,10 +190,12 @@ bool MainWndMembers::mayCommand(std::uint32_t sender) const
     return user && (isTeacherRole(user->role) || user->role == 5);
 }
 
-CString MainWndMembers::countCaption(const CString &caption, int rows) const
+CString MainWndMembers::countCaption(const CString &caption, int rows, bool *counted) const
 {
     const int open = caption.Find(L'(');
     const int close = open < 0 ? -1 : caption.Find(L')', open);
+    if (counted)
+        *counted = open >= 0 && close >= 0;
     if (open < 0 || close < 0)
         return caption;
     CString text;

@@ -52,8 +52,9 @@ public:
     // present member listed as teacher (3, 128) or assistant (5).
     bool mayCommand(std::uint32_t sender) const;
     // A tab caption with its count in parentheses: "Members(N)" or "Members(N/M)" once the
-    // sign-up list is loaded; a caption without "(" and a later ")" comes back unchanged.
-    CString countCaption(const CString &caption, int rows) const;
+    // sign-up list is loaded; a caption without "(" and a later ")" comes back unchanged, and
+    // `counted` (when given) tells which of the two it was.
+    CString countCaption(const CString &caption, int rows, bool *counted = nullptr) const;
 
 private:
     std::vector<UserInfo> m_present;

@@ -177,6 +177,27 @@ TEST_F(CMainWndTest, MembersAreListedInMemberOrderAndTheTabCountsThem)
     EXPECT_TRUE(control(L"SearchBtn")->IsVisible());
 }
 
+TEST_F(CMainWndTest, OnlyATabCaptionWithAPlaceForTheCountTakesItAsTextAndTooltip)
+{
+    DuiLib::CControlUI *tab = control(L"AttendanceOp");
+    ASSERT_NE(tab, nullptr);
+    const struct { const wchar_t *caption; const wchar_t *text; const wchar_t *tooltip; } cases[] = {
+        {L"成员(0)", L"成员(2)", L"成员(2)"},
+        {L"成员", L"成员", L"skin tip"},
+        {L"成员 0)", L"成员 0)", L"skin tip"},
+        {L")成员(", L")成员(", L"skin tip"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString::fromWCharArray(c.caption).toStdString());
+        tab->SetText(c.caption);
+        tab->SetToolTip(L"skin tip");
+        listMembers({member(20, 1, L"bob")});
+        duitest::settle();
+        EXPECT_EQ(tab->GetText(), DuiLib::CDuiString(c.text));
+        EXPECT_EQ(tab->GetToolTip(), DuiLib::CDuiString(c.tooltip));
+    }
+}
+
 TEST_F(CMainWndTest, TheSearchButtonShowsTheSearchPageAndTheSearchsEndTheMemberPage)
 {
     listMembers({member(20, 1, L"bob"), member(21, 1, L"Alice")});
