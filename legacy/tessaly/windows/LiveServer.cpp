@@ -42,8 +42,11 @@ int queryLiveServer(CString &host, std::uint16_t &port)
         return -3;
     }
     const std::unique_ptr<Json::Value> reply = JsonHelper::parse(unescapeJsonReply(body));
-    if (!reply)
+    // Logged too, so that a start that fell back to the stored address says why.
+    if (!reply) {
+        log.logf(L"Error : Request for version server ip, but the http body is not JSON. url = %s", url.GetString());
         return -4;
+    }
     std::wstring portText;
     if (JsonHelper::getString(*reply, L"port", portText)) {
         const long value = std::wcstol(portText.c_str(), nullptr, 10);

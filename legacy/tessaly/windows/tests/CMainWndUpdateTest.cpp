@@ -127,18 +127,19 @@ TEST_F(CMainWndUpdateTest, BadAnswersGiveTheirResultsAndLogLines)
     const struct { int status; QByteArray body; int result; const char *log; } cases[] = {
         {500, "{}", -2, "Error : Request for version server ip, but the http status = 500"},
         {200, "", -3, "Error : Request for version server ip, but the http body is empty."},
-        {200, "[1,2]", -4, nullptr},
+        {200, "[1,2]", -4, "Error : Request for version server ip, but the http body is not JSON."},
+        {200, "<html>busy</html>", -4, "Error : Request for version server ip, but the http body is not JSON."},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.result);
+        SCOPED_TRACE(c.body.constData());
         answer(c.status, c.body);
+        const int logFrom = newLog().size();
         CString host = L"h";
         std::uint16_t port = 5;
         EXPECT_EQ(queryLiveServer(host, port), c.result);
         EXPECT_EQ(host, CString(L"h"));
         EXPECT_EQ(port, 5);
-        if (c.log)
-            EXPECT_TRUE(newLog().contains(c.log)) << newLog().toStdString();
+        EXPECT_TRUE(newLog().mid(logFrom).contains(c.log)) << newLog().mid(logFrom).toStdString();
     }
     // Nobody answers: three attempts, then -1.
     win32::WinHttpTransport closed = web_.transport();
