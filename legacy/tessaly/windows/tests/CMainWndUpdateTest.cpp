@@ -9,10 +9,10 @@
 #include "LoopbackPort.h"
 #include "ProgramFolder.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QThread>
 
 #include <functional>
 
@@ -79,11 +79,15 @@ TEST_F(CMainWndUpdateTest, ANewLiveServerIsStoredOnceAndAMissingMemberKeepsTheCa
     EXPECT_TRUE(readAll(userIni()).contains("ip=10.1.2.3"));
     EXPECT_TRUE(readAll(userIni()).contains("port=9100"));
 
-    // The same answer again writes nothing.
-    const QDateTime written = QFileInfo(userIni()).lastModified();
-    QThread::msleep(20); // the time is the subject: a rewrite now would carry a later time
+    // The same answer again writes nothing: the file keeps a time set well in the past.
+    const QDateTime past = QDateTime::fromSecsSinceEpoch(1000000000);
+    {
+        QFile ini(userIni());
+        ASSERT_TRUE(ini.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(ini.setFileTime(past, QFileDevice::FileModificationTime));
+    }
     ASSERT_EQ(queryLiveServer(host, port), 0);
-    EXPECT_EQ(QFileInfo(userIni()).lastModified(), written);
+    EXPECT_EQ(QFileInfo(userIni()).lastModified(), past);
 
     answer(200, R"({"port":"9200"})");
     host = L"caller";
