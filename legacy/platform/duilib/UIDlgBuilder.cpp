@@ -9,6 +9,8 @@
 #include "duilib/UISlider.h"
 #include "duilib/UIManager.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QXmlStreamReader>
@@ -129,7 +131,7 @@ CControlUI *CDialogBuilder::Create(LPCTSTR xml, LPCTSTR, IDialogBuilderCallback 
         QFile file(path);
         if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxSkinBytes) {
             m_error = QStringLiteral("cannot read the skin file %1").arg(text);
-            qWarning() << "CDialogBuilder:" << m_error;
+            qWarning().noquote() << "CDialogBuilder:" << loggedMessage(m_error);
             return nullptr;
         }
         bytes = file.readAll();
@@ -145,7 +147,7 @@ CControlUI *CDialogBuilder::parse(const QByteArray &xml, IDialogBuilderCallback 
         reader.readNext();
     if (!reader.isStartElement()) {
         m_error = reader.hasError() ? reader.errorString() : QStringLiteral("no element");
-        qWarning() << "CDialogBuilder: malformed skin:" << m_error;
+        qWarning().noquote() << "CDialogBuilder: malformed skin:" << loggedMessage(m_error);
         return nullptr;
     }
     CControlUI *root = nullptr;
@@ -159,7 +161,7 @@ CControlUI *CDialogBuilder::parse(const QByteArray &xml, IDialogBuilderCallback 
     }
     if (reader.hasError()) {
         m_error = QStringLiteral("%1 at line %2").arg(reader.errorString(), QString::number(reader.lineNumber()));
-        qWarning() << "CDialogBuilder: malformed skin:" << m_error;
+        qWarning().noquote() << "CDialogBuilder: malformed skin:" << loggedMessage(m_error);
         if (!parent) {
             delete root;
             return nullptr;
@@ -201,12 +203,12 @@ CControlUI *CDialogBuilder::parseControls(QXmlStreamReader &reader, IDialogBuild
             const int count = qBound(1, attributes.value(QLatin1String("count")).toInt(), 64);
             reader.skipCurrentElement();
             if (includeDepth >= kMaxIncludeDepth) {
-                qWarning() << "CDialogBuilder: includes nested too deep at" << source;
+                qWarning().noquote() << "CDialogBuilder: includes nested too deep at" << loggedMessage(source);
                 return true;
             }
             QFile file(CPaintManagerUI::resolveResource(source));
             if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSkinBytes) {
-                qWarning() << "CDialogBuilder: cannot include" << source;
+                qWarning().noquote() << "CDialogBuilder: cannot include" << loggedMessage(source);
                 return true;
             }
             const QByteArray part = file.readAll();
@@ -226,7 +228,7 @@ CControlUI *CDialogBuilder::parseControls(QXmlStreamReader &reader, IDialogBuild
         if (!control)
             control = CreateStandardControl(tag);
         if (!control) {
-            qWarning() << "CDialogBuilder: unknown control" << tag << "skipped";
+            qWarning().noquote() << "CDialogBuilder: unknown control" << loggedMessage(tag) << "skipped";
             reader.skipCurrentElement();
             return true;
         }

@@ -5,6 +5,8 @@
 #include "win/MessageLoop.h"
 #include "win/Monitor.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -155,7 +157,7 @@ QString CPaintManagerUI::resolveResource(const QString &name)
         for (const QString &f : g_dataFolders)
             if (insideFolder(real, QFileInfo(f).canonicalFilePath()))
                 return real;
-        qWarning() << "CPaintManagerUI: refused a path outside the skin and data folders:" << name;
+        qWarning().noquote() << "CPaintManagerUI: refused a path outside the skin and data folders:" << loggedMessage(name);
         return QString();
     }
     if (g_resourcePath.isEmpty())
@@ -332,7 +334,7 @@ const QImage *CPaintManagerUI::GetImage(const QString &file)
     if (size.isValid() && size.width() <= kMaxImageSide && size.height() <= kMaxImageSide)
         image = reader.read();
     if (image.isNull())
-        qWarning() << "CPaintManagerUI: cannot read the image" << path;
+        qWarning().noquote() << "CPaintManagerUI: cannot read the image" << loggedMessage(path);
     it = g_images.insert(path, image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     return it->isNull() ? nullptr : &*it;
 }

@@ -662,6 +662,27 @@ TEST_F(DuiLibTest, MalformedSkinsAndMarkupNeverCrash)
     EXPECT_EQ(builder.Create(QString::fromUtf8(deep).toStdWString().c_str()), nullptr);
 }
 
+TEST_F(DuiLibTest, SkinTextsInTheLogAreCutShort)
+{
+    const QString longText(20000, QLatin1Char('x'));
+    const struct
+    {
+        const char *label;
+        QString skin;
+    } cases[] = {
+        {"cannot include", QStringLiteral("<Window><Include source=\"%1\"/></Window>").arg(longText)},
+        {"cannot read the skin file", longText},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        qortest::LogCapture log;
+        CDialogBuilder builder;
+        delete builder.Create(c.skin.toStdWString().c_str());
+        EXPECT_EQ(log.messagesWith(QString::fromLatin1(c.label)).size(), 1);
+        qortest::expectLinesWholeAndBounded(log, 4000);
+    }
+}
+
 TEST_F(DuiLibTest, ImageAndSkinPathsStayInTheSkinOrANamedDataFolder)
 {
     EXPECT_FALSE(CPaintManagerUI::resolveResource("skin\\SPRITE.PNG").isEmpty()); // one folder, any case
