@@ -1,5 +1,7 @@
 #include "kmrecordserver/KmNonBlockLocalClient.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QLocalSocket>
@@ -71,7 +73,8 @@ void KmNonBlockLocalClient::sendNext()
     const QString &data = next.second;
     m_sending = true;
     if (serverName.isEmpty() || data.isEmpty()) {
-        qCritical().noquote() << "LocalClientWrapper::synchSendDataToServer:param null:" + serverName + "," + data;
+        qCritical().noquote() << "LocalClientWrapper::synchSendDataToServer:param null:" + loggedMessage(serverName) + ","
+                                + loggedMessage(data);
         emit signal_sendresult(data, 3);
         return;
     }
@@ -102,7 +105,7 @@ void KmNonBlockLocalClient::sendNext()
         return;
     }
     // Nothing written, or not in time: the caller learns it instead of waiting for ever.
-    qWarning().noquote() << "LocalClientWrapper::synchSendDataToServer:waitForBytesWritten failed:" + data;
+    qWarning().noquote() << "LocalClientWrapper::synchSendDataToServer:waitForBytesWritten failed:" + loggedMessage(data);
     // Dropped, not closed: a close would still write the rest later, delivering a text reported as not written.
     socket->abort();
     emit signal_sendresult(data, 1);

@@ -278,13 +278,34 @@ TEST(KmLocalServer, ATextTheServerNeverReadsEndsInNotWritten)
     QObject receiver;
     QObject::connect(client.get(), &KmNonBlockLocalClient::signal_sendresult, &receiver,
                      [&](const QString &, int code) { codes << code; });
+    qortest::LogCapture log;
     client->sendDataToServer(serverName(dir, "deaf"), text);
     ASSERT_TRUE(qortest::waitUntil([&] { return !codes.isEmpty(); }, 15000));
     EXPECT_EQ(codes, QList<int>{1});
+    // The failure names the text, cut short as any long text in a log line.
+    EXPECT_EQ(log.messagesWith(QStringLiteral("waitForBytesWritten failed:")).size(), 1);
+    qortest::expectLinesWholeAndBounded(log, 20000);
     // The failed text is dropped with its connection, not written later behind the result.
     const qint64 read = deaf.readToEnd(10000);
     EXPECT_GE(read, 0) << "the connection ends";
     EXPECT_LT(read, qint64(text.size()));
+    client->stop();
+}
+
+TEST(KmLocalServer, ATextWithoutAServerNameIsLoggedCutShortOnOneLine)
+{
+    const QString text = QString(20000, QLatin1Char('x')) + QStringLiteral("\nforged line");
+    auto client = std::make_unique<KmNonBlockLocalClient>();
+    QList<int> codes;
+    QObject receiver;
+    QObject::connect(client.get(), &KmNonBlockLocalClient::signal_sendresult, &receiver,
+                     [&](const QString &, int code) { codes << code; });
+    qortest::LogCapture log;
+    client->sendDataToServer(QString(), text);
+    ASSERT_TRUE(qortest::waitUntil([&] { return !codes.isEmpty(); }));
+    EXPECT_EQ(codes, QList<int>{3});
+    EXPECT_EQ(log.messagesWith(QStringLiteral("param null:")).size(), 1);
+    qortest::expectLinesWholeAndBounded(log, 4000);
     client->stop();
 }
 

@@ -41,7 +41,7 @@ int LocalClientWrapper::asynchSendDataToServer(const QString &serverName, const 
     m_queue.append({m_counter, message.toWire()});
     if (isVerboseLogEnabled)
         qDebug().noquote() << QStringLiteral("LocalClientWrapper::asynchSendDataToServer:")
-                + QString::fromUtf8(m_queue.last().wire);
+                + loggedMessage(QString::fromUtf8(m_queue.last().wire));
 
     if (m_state != 0)
         qDebug() << "LocalClientWrapper::asynchSendDataToServer:socket is not free:" << m_state;
@@ -53,8 +53,8 @@ int LocalClientWrapper::asynchSendDataToServer(const QString &serverName, const 
 bool LocalClientWrapper::synchSendDataToServer(const QString &serverName, const QString &data, int timeoutSeconds)
 {
     if (data.isEmpty() || serverName.isEmpty()) {
-        qDebug().noquote() << QStringLiteral("LocalClientWrapper::synchSendDataToServer:param null:") + serverName
-                + QStringLiteral(",") + data;
+        qDebug().noquote() << QStringLiteral("LocalClientWrapper::synchSendDataToServer:param null:")
+                + loggedMessage(serverName) + QStringLiteral(",") + loggedMessage(data);
         return false;
     }
     QLocalSocket socket;
@@ -124,7 +124,7 @@ void LocalClientWrapper::slot_OnConnectServer()
     m_socket->write(wire);
     m_socket->flush();
     if (isVerboseLogEnabled)
-        qDebug().noquote() << QStringLiteral("LocalClientWrapper::sendToServer:") + QString::fromUtf8(wire);
+        qDebug().noquote() << QStringLiteral("LocalClientWrapper::sendToServer:") + loggedMessage(QString::fromUtf8(wire));
 }
 
 void LocalClientWrapper::slot_OnReadData()

@@ -63,8 +63,8 @@ void NonBlockLocalClient::slot_OnSendToServer(QString serverName, QString data)
         m_busy = true;
     }
     if (data.isEmpty() || serverName.isEmpty()) {
-        qCritical().noquote() << QStringLiteral("LocalClientWrapper-synchSendDataToServer-param null-") + serverName
-                + QStringLiteral(",") + data;
+        qCritical().noquote() << QStringLiteral("LocalClientWrapper-synchSendDataToServer-param null-")
+                + loggedMessage(serverName) + QStringLiteral(",") + loggedMessage(data);
         emit signal_sendresult(data, 3);
         return;
     }

@@ -105,6 +105,14 @@ TEST_F(LocalClientWrapperTest, SynchronousSendFailsWithoutServerOrText)
     EXPECT_FALSE(client.synchSendDataToServer(QString(), "x", 1));
 }
 
+TEST_F(LocalClientWrapperTest, ATextWithoutAServerNameIsLoggedCutShortOnOneLine)
+{
+    qortest::LogCapture log;
+    EXPECT_FALSE(client.synchSendDataToServer(QString(), QString(20000, QLatin1Char('x')) + "\nforged line", 1));
+    EXPECT_EQ(log.messagesWith(QStringLiteral("param null:")).size(), 1);
+    qortest::expectLinesWholeAndBounded(log, 4000);
+}
+
 TEST_F(LocalClientWrapperTest, SynchronousSendDeliversALongMessageWhole)
 {
     auto server = startPeer({"serve", name});

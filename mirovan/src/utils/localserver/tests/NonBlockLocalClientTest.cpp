@@ -101,6 +101,16 @@ TEST_F(NonBlockLocalClientTest, DeliversALongMessageWhole)
     EXPECT_EQ(lines[1].value("data").toString(), "next");
 }
 
+TEST_F(NonBlockLocalClientTest, ATextWithoutAServerNameIsLoggedCutShortOnOneLine)
+{
+    qortest::LogCapture log;
+    client->sendDataToServer(QString(), QString(20000, QLatin1Char('x')) + "\nforged line");
+    ASSERT_TRUE(waitForResults(1));
+    EXPECT_EQ(results.first().second, 3);
+    EXPECT_EQ(log.messagesWith(QStringLiteral("param null-")).size(), 1);
+    qortest::expectLinesWholeAndBounded(log, 4000);
+}
+
 TEST_F(NonBlockLocalClientTest, UnwrittenSendReportsOneAndStopDropsWhatWasHeldBack)
 {
     qortest::LogCapture log;
