@@ -77,9 +77,13 @@ int realSigaction(int signal, const struct sigaction *action, struct sigaction *
 } // namespace crash
 
 // The program's sigaction and signal. Queries and other signals pass through unchanged.
+// A raw rt_sigaction system call is not seen here: only the library calls are replaced, as the
+// guard replaces only the filter-setting function, and a system call cannot be interposed.
 extern "C" int sigaction(int signal, const struct sigaction *action, struct sigaction *previous) noexcept
 {
     if (action && crash::refused(signal, (action->sa_flags & SA_SIGINFO) ? action->sa_sigaction : nullptr)) {
+        // Refused quietly, as the guard's filter setter does: an error would make a library that
+        // checks the result stop or give up its own set-up, while its handler is never called anyway.
         if (previous) {
             std::memset(previous, 0, sizeof *previous);
             previous->sa_handler = SIG_DFL;
