@@ -4,6 +4,7 @@
 #include "model/User.h"
 #include "report/AVQualityMsg.h"
 #include "report/KeyEventMsg.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctionSupport.h"
 #include "report/ReportHost.h"
 #include "utils/UtilityHost.h"
@@ -76,7 +77,7 @@ void reportChannelJoin(int mode)
 {
     REPORT_ON_MAIN_THREAD(reportChannelJoin(mode));
     auto msg = keyEvent<ChannelJoinMsg>();
-    msg->setOpt(QStringLiteral("channel_join"));
+    msg->setOpt(ReportEvent::channelJoin);
     msg->setMode(mode);
     send(std::move(msg));
 }
@@ -84,14 +85,14 @@ void reportChannelJoin(int mode)
 void reportChannelLeave()
 {
     REPORT_ON_MAIN_THREAD(reportChannelLeave());
-    plainEvent(QStringLiteral("channel_leave"));
+    plainEvent(ReportEvent::channelLeave);
 }
 
 void reportChannelJoinResult(int mode, int status, int duration, int connDuration, const QString &message)
 {
     REPORT_ON_MAIN_THREAD(reportChannelJoinResult(mode, status, duration, connDuration, message));
     auto msg = keyEvent<ChannelJoinRetMsg>();
-    msg->setOpt(QStringLiteral("channel_join_ret"));
+    msg->setOpt(ReportEvent::channelJoinRet);
     msg->setMode(mode);
     msg->setStatus(status);
     msg->setDuration(duration);
@@ -103,14 +104,14 @@ void reportChannelJoinResult(int mode, int status, int duration, int connDuratio
 void reportChannelDisconnect()
 {
     REPORT_ON_MAIN_THREAD(reportChannelDisconnect());
-    plainEvent(QStringLiteral("channel_disconnect"));
+    plainEvent(ReportEvent::channelDisconnect);
 }
 
 void reportChannelResend(int count, int ucCount, int cacheCount)
 {
     REPORT_ON_MAIN_THREAD(reportChannelResend(count, ucCount, cacheCount));
     auto msg = keyEvent<ChannelResendMsg>();
-    msg->setOpt(QStringLiteral("channel_resend"));
+    msg->setOpt(ReportEvent::channelResend);
     msg->setCount(count);
     msg->setUcCount(ucCount);
     msg->setCacheCount(cacheCount);
@@ -123,7 +124,7 @@ void reportChannelRecvKey(const QString &msgSubopt, const QString &data, const Q
     if (ReportContext::instance()->isLargeClass())
         return;
     auto msg = keyEvent<ChannelRecvKeyMsg>();
-    msg->setOpt(QStringLiteral("msg_recv"));
+    msg->setOpt(ReportEvent::msgRecv);
     msg->setMsgSubopt(msgSubopt);
     msg->setExtra(message);
     msg->setData(data);
@@ -148,7 +149,7 @@ void reportChannelKey(const QString &msgSubopt, const QString &opt, const QStrin
 void reportJoinClassroom(const QString &message)
 {
     REPORT_ON_MAIN_THREAD(reportJoinClassroom(message));
-    send(classroomEvent<JoinclassroomMsg>(QStringLiteral("join"), message));
+    send(classroomEvent<JoinclassroomMsg>(ReportEvent::join, message));
     ReportContext *context = ReportContext::instance();
     context->setObsFoundReported(false);
     context->setKmFoundReported(false);
@@ -159,7 +160,7 @@ void reportJoinClassroom(const QString &message)
 void reportJoinClassroomResult(int status, const QString &message)
 {
     REPORT_ON_MAIN_THREAD(reportJoinClassroomResult(status, message));
-    auto msg = classroomEvent<JoinclassroomRetMsg>(QStringLiteral("join_ret"), message);
+    auto msg = classroomEvent<JoinclassroomRetMsg>(ReportEvent::joinRet, message);
     msg->setStatus(status);
     send(std::move(msg));
 }
@@ -167,14 +168,14 @@ void reportJoinClassroomResult(int status, const QString &message)
 void reportLeaveClassroom(const QString &message)
 {
     REPORT_ON_MAIN_THREAD(reportLeaveClassroom(message));
-    send(classroomEvent<LeaveclassroomMsg>(QStringLiteral("leave"), message));
+    send(classroomEvent<LeaveclassroomMsg>(ReportEvent::leave, message));
 }
 
 void reportClassOperate(bool isStart, const QString &message)
 {
     REPORT_ON_MAIN_THREAD(reportClassOperate(isStart, message));
     auto msg = keyEvent<KeyEventMsg>();
-    msg->setOpt(isStart ? QStringLiteral("start_class") : QStringLiteral("end_class"));
+    msg->setOpt(isStart ? ReportEvent::startClass : ReportEvent::endClass);
     msg->setExtra(message);
     send(std::move(msg));
 }
@@ -183,7 +184,7 @@ void reportClassOperateResult(bool isStart, int status, const QString &message)
 {
     REPORT_ON_MAIN_THREAD(reportClassOperateResult(isStart, status, message));
     auto msg = keyEvent<ClassOperateRetMsg>();
-    msg->setOpt(isStart ? QStringLiteral("start_class_ret") : QStringLiteral("end_class_ret"));
+    msg->setOpt(isStart ? ReportEvent::startClassRet : ReportEvent::endClassRet);
     msg->setStatus(status);
     msg->setExtra(message);
     send(std::move(msg));
@@ -195,7 +196,7 @@ void reportVirovovuAuth(bool isAuth, const QString &guestId)
 {
     REPORT_ON_MAIN_THREAD(reportVirovovuAuth(isAuth, guestId));
     auto msg = keyEvent<VirovovuAuthMsg>();
-    msg->setOpt(isAuth ? QStringLiteral("virovovu_auth") : QStringLiteral("virovovu_unauth"));
+    msg->setOpt(isAuth ? ReportEvent::virovovuAuth : ReportEvent::virovovuUnauth);
     msg->setOwnerId(currentUserId(QStringLiteral("u")));
     msg->setGuestId(guestId);
     if (!ReportManager::instance())
@@ -211,7 +212,7 @@ void reportVirovovuAuthResult(bool isAuth, const QString &guestId, int status)
         return;
     pendingVirovovuAuth = {};
     auto msg = keyEvent<VirovovuAuthRetMsg>();
-    msg->setOpt(isAuth ? QStringLiteral("virovovu_auth_ret") : QStringLiteral("virovovu_unauth_ret"));
+    msg->setOpt(isAuth ? ReportEvent::virovovuAuthRet : ReportEvent::virovovuUnauthRet);
     msg->setOwnerId(currentUserId(QString()));
     msg->setGuestId(guestId);
     msg->setStatus(status);
@@ -222,7 +223,7 @@ void reportVirovovuAuthorized(bool isAuthorized)
 {
     REPORT_ON_MAIN_THREAD(reportVirovovuAuthorized(isAuthorized));
     auto msg = keyEvent<VirovovuAuthMsg>();
-    msg->setOpt(isAuthorized ? QStringLiteral("virovovu_authorized") : QStringLiteral("virovovu_unauthorized"));
+    msg->setOpt(isAuthorized ? ReportEvent::virovovuAuthorized : ReportEvent::virovovuUnauthorized);
     msg->setExtra(isAuthorized ? QStringLiteral("authorize") : QStringLiteral("unauthorize"));
     msg->setOwnerId(currentUserId(QStringLiteral("u")));
     send(std::move(msg));
@@ -234,7 +235,7 @@ void reportVirovovuEnterRoom(int roomType)
     virovovuRoomEntered = true;
     const bool ak = utilityHost().serviceUrl(QStringLiteral("virovovuServerUrl")).contains(QLatin1String("ak-"));
     auto msg = keyEvent<KeyEventMsg>();
-    msg->setOpt(QStringLiteral("dablo_join"));
+    msg->setOpt(ReportEvent::dabloJoin);
     msg->setExtra(QString::number(roomType) + (ak ? QStringLiteral(",AK") : QStringLiteral(",WS")));
     send(std::move(msg));
 }
@@ -245,7 +246,7 @@ void reportVirovovuEnterRoomResult(int status, const QString &message)
     if (status != 0)
         virovovuRoomEntered = false;
     auto msg = keyEvent<VirovovuEnterRoomRetMsg>();
-    msg->setOpt(QStringLiteral("dablo_join_ret"));
+    msg->setOpt(ReportEvent::dabloJoinRet);
     msg->setStatus(status);
     msg->setExtra(message);
     send(std::move(msg));
@@ -255,7 +256,7 @@ void reportVirovovuLeaveRoom()
 {
     REPORT_ON_MAIN_THREAD(reportVirovovuLeaveRoom());
     virovovuRoomEntered = false;
-    plainEvent(QStringLiteral("dablo_leave"));
+    plainEvent(ReportEvent::dabloLeave);
 }
 
 void reportVirovovuDisconnect()
@@ -263,7 +264,7 @@ void reportVirovovuDisconnect()
     REPORT_ON_MAIN_THREAD(reportVirovovuDisconnect());
     if (!virovovuRoomEntered || !passes(QStringLiteral("virovovudisconnect")))
         return;
-    plainEvent(QStringLiteral("dablo_disconnect"));
+    plainEvent(ReportEvent::dabloDisconnect);
 }
 
 void reportVirovovuReconnect()
@@ -271,7 +272,7 @@ void reportVirovovuReconnect()
     REPORT_ON_MAIN_THREAD(reportVirovovuReconnect());
     if (!passes(QStringLiteral("virovovureconnected")))
         return;
-    plainEvent(QStringLiteral("dablo_reconnect"));
+    plainEvent(ReportEvent::dabloReconnect);
 }
 
 // Devices and platform.

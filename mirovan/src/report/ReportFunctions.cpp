@@ -4,6 +4,7 @@
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "report/KeyEventMsg.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctionSupport.h"
 #include "utils/sysinfo/SystemInfoManager.h"
 
@@ -24,9 +25,9 @@ std::unique_ptr<keyTipmsg> keyTip(const QString &opt, const QString &module, con
     return msg;
 }
 
-QString orDefault(const QString &code, const char *fallback)
+QString orDefault(const QString &code, const QString &fallback)
 {
-    return code.isEmpty() ? QString::fromLatin1(fallback) : code;
+    return code.isEmpty() ? fallback : code;
 }
 
 } // namespace
@@ -78,7 +79,7 @@ void reportKeyTip(const QString &module, const QString &code, const QString &mes
     REPORT_ON_MAIN_THREAD(reportKeyTip(module, code, message));
     if (!passes(module + code + message))
         return;
-    auto msg = keyTip(QStringLiteral("key_tip"), module, code, message);
+    auto msg = keyTip(ReportEvent::keyTip, module, code, message);
     msg->setSdkType(streamService());
     send(std::move(msg));
 }
@@ -90,27 +91,27 @@ void reportTip(const QString &module, const QString &code, const QString &messag
 
 void reportChannelLog(const QString &message, const QString &code)
 {
-    reportTip(QStringLiteral("channel"), orDefault(code, "3000"), message);
+    reportTip(ReportModule::channel, orDefault(code, KeyTipCode::channel3000), message);
 }
 
 void reportVirovovuLog(const QString &message, const QString &code)
 {
-    reportTip(QStringLiteral("virovovu"), orDefault(code, "4000"), message);
+    reportTip(ReportModule::virovovu, orDefault(code, KeyTipCode::virovovu4000), message);
 }
 
 void reportDocLog(const QString &message, const QString &code)
 {
-    reportTip(QStringLiteral("doc"), orDefault(code, "5000"), message);
+    reportTip(ReportModule::doc, orDefault(code, KeyTipCode::doc5000), message);
 }
 
 void reportRecordMessage(const QString &message, const QString &code)
 {
-    reportTip(QStringLiteral("replay"), orDefault(code, "2008"), message);
+    reportTip(ReportModule::replay, orDefault(code, KeyTipCode::replay2008), message);
 }
 
 void reportNetworkEvent(const QString &message)
 {
-    reportTip(QStringLiteral("common"), QStringLiteral("40"), message);
+    reportTip(ReportModule::common, KeyTipCode::common40, message);
 }
 
 // Error tips.
@@ -121,7 +122,7 @@ void reportKeyTipWithMessage(const QString &module, const QString &code, const Q
     REPORT_ON_MAIN_THREAD(reportKeyTipWithMessage(module, code, message, sdkType));
     if (!passes(module + code + message))
         return;
-    auto msg = keyTip(QStringLiteral("error"), module, code, message);
+    auto msg = keyTip(ReportEvent::error, module, code, message);
     msg->setSdkType(sdkType);
     send(std::move(msg));
 }
@@ -133,22 +134,22 @@ void reportErrorTip(const QString &module, const QString &code, const QString &m
 
 void reportChannelError(const QString &message, const QString &code)
 {
-    reportErrorTip(QStringLiteral("channel"), orDefault(code, "4000"), message, QString());
+    reportErrorTip(ReportModule::channel, orDefault(code, ErrorCode::channel4000), message, QString());
 }
 
 void reportVirovovuError(const QString &message, const QString &code)
 {
-    reportErrorTip(QStringLiteral("virovovu"), orDefault(code, "3002"), message, QString());
+    reportErrorTip(ReportModule::virovovu, orDefault(code, ErrorCode::virovovu3002), message, QString());
 }
 
 void reportDocError(const QString &message, const QString &code)
 {
-    reportErrorTip(QStringLiteral("doc"), orDefault(code, "5000"), message, QString());
+    reportErrorTip(ReportModule::doc, orDefault(code, ErrorCode::doc5000), message, QString());
 }
 
 void reportReplayError(const QString &message, const QString &code)
 {
-    reportErrorTip(QStringLiteral("replay"), orDefault(code, "2001"), message, QString());
+    reportErrorTip(ReportModule::replay, orDefault(code, ErrorCode::replay2001), message, QString());
 }
 
 void reportFatalError(const QString &module, const QString &code, const QString &message)
@@ -156,7 +157,7 @@ void reportFatalError(const QString &module, const QString &code, const QString 
     REPORT_ON_MAIN_THREAD(reportFatalError(module, code, message));
     if (!passes(module + code + message))
         return;
-    send(keyTip(QStringLiteral("fatal_error_happen"), module, code, message));
+    send(keyTip(ReportEvent::fatalErrorHappen, module, code, message));
 }
 
 ReportSignalReceiver *ReportSignalReceiver::instance()
@@ -167,7 +168,7 @@ ReportSignalReceiver *ReportSignalReceiver::instance()
 
 void ReportSignalReceiver::onMediaDeviceError(int code, const QString &errormsg)
 {
-    reportKeyTipWithMessage(QStringLiteral("media"), QString::number(code), errormsg, QString());
+    reportKeyTipWithMessage(ReportModule::media, QString::number(code), errormsg, QString());
 }
 
 // Media tips.
@@ -178,8 +179,8 @@ void reportMediaTip(const QString &code, const QString &message, const QString &
     if (!passes(QStringLiteral("media-") + code + message))
         return;
     auto msg = keyEvent<mediaTipmsg>();
-    msg->setOpt(QStringLiteral("error"));
-    msg->setModule(QStringLiteral("media"));
+    msg->setOpt(ReportEvent::error);
+    msg->setModule(ReportModule::media);
     msg->setCode(code);
     msg->setSdkType(sdkType);
     msg->setExtra(enc(message));
@@ -224,7 +225,7 @@ void reportExtraParamTip(const QString &module, const QString &opt, const QStrin
 void reportKeyTipParams(const QString &module, const QString &code, const QString &subopt, const ReportParams &params,
                         int status, const QString &message, const QString &sdkType)
 {
-    reportExtraParamTip(module, QStringLiteral("key_tip"), code, subopt, params, message, status, sdkType);
+    reportExtraParamTip(module, ReportEvent::keyTip, code, subopt, params, message, status, sdkType);
 }
 
 void reportKeyTipParamsEx(const QString &module, const QString &code, const QString &subopt,
@@ -242,7 +243,7 @@ void reportKeyTipResult(const QString &module, const QString &subopt, const QStr
 void reportErrorTipParams(const QString &module, const QString &code, const QString &subopt,
                           const ReportParams &params, const QString &message, const QString &sdkType, int status)
 {
-    reportExtraParamTip(module, QStringLiteral("error"), code, subopt, params, message, status, sdkType);
+    reportExtraParamTip(module, ReportEvent::error, code, subopt, params, message, status, sdkType);
 }
 
 void reportErrorTipEx(const QString &module, const QString &code, const QString &subopt, const ReportParams &params,
@@ -254,7 +255,7 @@ void reportErrorTipEx(const QString &module, const QString &code, const QString 
 void reportUserOptTip(const QString &module, const QString &code, const QString &subopt, const ReportParams &params,
                       const QString &message, int status)
 {
-    reportExtraParamTip(module, QStringLiteral("useropt"), code, subopt, params, message, status, QString());
+    reportExtraParamTip(module, ReportEvent::userOpt, code, subopt, params, message, status, QString());
 }
 
 void reportUserOpt(const QString &module, const QString &code, const QString &subopt, const ReportParams &params,
@@ -284,7 +285,7 @@ void avKeyTip(const QString &keyPrefix, const QString &code, const QString &subo
 {
     if (!passes(keyPrefix + subopt + message))
         return;
-    auto msg = paramTip(QStringLiteral("media"), QStringLiteral("av_event"), code, subopt, sdkType);
+    auto msg = paramTip(ReportModule::media, ReportEvent::avEvent, code, subopt, sdkType);
     msg->setParams(params);
     msg->setExtra(enc(message));
     msg->setStatus(status);
@@ -310,20 +311,20 @@ void reportAvKeyTipWithStatus(const QString &keyPrefix, const QString &code, con
 void reportAvEventTip(const QString &code, const QString &subopt, const ReportParams &params, const QString &sdkType,
                       const QString &message)
 {
-    reportAvKeyTip(QStringLiteral("av_event"), code, subopt, sdkType, params, message);
+    reportAvKeyTip(ReportEvent::avEvent, code, subopt, sdkType, params, message);
 }
 
 void reportAvEventTipWithStatus(const QString &code, const QString &subopt, const ReportParams &params, int status,
                                 const QString &sdkType, const QString &message)
 {
-    reportAvKeyTipWithStatus(QStringLiteral("av_event"), code, subopt, sdkType, params, status, message);
+    reportAvKeyTipWithStatus(ReportEvent::avEvent, code, subopt, sdkType, params, status, message);
 }
 
 void reportDeviceChanged(int deviceType, const QString &deviceName, int foreState, int newState)
 {
     REPORT_ON_MAIN_THREAD(reportDeviceChanged(deviceType, deviceName, foreState, newState));
-    auto msg = paramTip(QStringLiteral("media"), QStringLiteral("key_tip"), QStringLiteral("1004"),
-                        QStringLiteral("device_changed"), QString());
+    auto msg = paramTip(ReportModule::media, ReportEvent::keyTip, KeyTipCode::media1004,
+                        ReportEvent::deviceChanged, QString());
     msg->insertParam(QStringLiteral("device_type"), QString::number(deviceType));
     msg->insertEncodedParam(QStringLiteral("device_name"), enc(deviceName));
     msg->insertParam(QStringLiteral("fore_state"), QString::number(foreState));
@@ -338,8 +339,8 @@ void reportDeviceChanged(int deviceType, const QString &deviceName, int foreStat
 void reportLineSwitch(const QString &fromLine, const QString &toLine)
 {
     REPORT_ON_MAIN_THREAD(reportLineSwitch(fromLine, toLine));
-    auto msg = paramTip(QStringLiteral("media"), QStringLiteral("useropt"), QStringLiteral("1005"),
-                        QStringLiteral("live_change_line"), QString());
+    auto msg = paramTip(ReportModule::media, ReportEvent::userOpt, KeyTipCode::media1005,
+                        ReportEvent::liveChangeLine, QString());
     msg->insertParam(QStringLiteral("fromline"), fromLine);
     msg->insertParam(QStringLiteral("toline"), toLine);
     msg->setExtra(fromLine + QLatin1Char('-') + toLine);
@@ -350,8 +351,8 @@ void reportReplayLineSwitch(const QString &fromLine, const QString &toLine, cons
                             const QString &toUrl)
 {
     REPORT_ON_MAIN_THREAD(reportReplayLineSwitch(fromLine, toLine, fromUrl, toUrl));
-    auto msg = paramTip(QStringLiteral("replay"), QStringLiteral("useropt"), QStringLiteral("2007"),
-                        QStringLiteral("replay_change_line"), QString());
+    auto msg = paramTip(ReportModule::replay, ReportEvent::userOpt, UserOptCode::line2007,
+                        ReportEvent::replayChangeLine, QString());
     msg->setExtra(fromLine + QLatin1Char('-') + toLine);
     msg->insertParam(QStringLiteral("fromline"), fromLine);
     msg->insertParam(QStringLiteral("toline"), toLine);
@@ -363,8 +364,8 @@ void reportReplayLineSwitch(const QString &fromLine, const QString &toLine, cons
 void reportAutoLineChange(int fromLine, int toLine, const QString &cause)
 {
     REPORT_ON_MAIN_THREAD(reportAutoLineChange(fromLine, toLine, cause));
-    auto msg = paramTip(QStringLiteral("media"), QStringLiteral("av_event"), QStringLiteral("1025"),
-                        QStringLiteral("autochangeline"), QString());
+    auto msg = paramTip(ReportModule::media, ReportEvent::avEvent, UserOptCode::line1025,
+                        ReportEvent::autoChangeLine, QString());
     msg->setExtra(QStringLiteral("%1-%2").arg(fromLine).arg(toLine));
     msg->insertParam(QStringLiteral("fromline"), QString::number(fromLine));
     msg->insertParam(QStringLiteral("toline"), QString::number(toLine));
@@ -377,8 +378,8 @@ void reportUrlSwitch(const QString &fromUrl, const QString &toUrl)
     REPORT_ON_MAIN_THREAD(reportUrlSwitch(fromUrl, toUrl));
     const QString fromHost = QUrl(fromUrl).host(QUrl::FullyDecoded);
     const QString toHost = QUrl(toUrl).host(QUrl::FullyDecoded);
-    auto msg = paramTip(QStringLiteral("media"), QStringLiteral("av_event"), QStringLiteral("1035"),
-                        QStringLiteral("inline_page_change"), QString());
+    auto msg = paramTip(ReportModule::media, ReportEvent::avEvent, UserOptCode::line1035,
+                        ReportEvent::inlinePageChange, QString());
     msg->setExtra(QStringLiteral("fromUrl:") + enc(fromHost) + QStringLiteral(",toUrl:") + enc(toHost));
     msg->insertEncodedParam(QStringLiteral("from_url"), enc(fromHost));
     msg->insertEncodedParam(QStringLiteral("to_url"), enc(toHost));
@@ -389,8 +390,8 @@ void reportDeviceState(int deviceType, const QString &deviceId, const QString &d
                        int testResult, int sdkResult)
 {
     REPORT_ON_MAIN_THREAD(reportDeviceState(deviceType, deviceId, deviceName, inClassroom, testResult, sdkResult));
-    auto msg = paramTip(QStringLiteral("media"), QStringLiteral("useropt"), QStringLiteral("1008"),
-                        QStringLiteral("device_test"), QString());
+    auto msg = paramTip(ReportModule::media, ReportEvent::userOpt, UserOptCode::media1008,
+                        ReportEvent::deviceTest, QString());
     msg->insertParam(QStringLiteral("device_type"), QString::number(deviceType));
     msg->insertEncodedParam(QStringLiteral("device_id"), enc(deviceId));
     msg->insertEncodedParam(QStringLiteral("device_name"), enc(deviceName));
@@ -410,7 +411,7 @@ void reportInteractionKey(int optMode, const QString &opt, const QString &subopt
     auto msg = std::make_unique<interactionKeymsg>();
     msg->setChannel(kCritical);
     fillCommonFields(msg.get());
-    msg->setModule(QStringLiteral("interaction"));
+    msg->setModule(ReportModule::interaction);
     msg->setOpt(opt);
     msg->setSubopt(subopt);
     msg->setOptMode(optMode);

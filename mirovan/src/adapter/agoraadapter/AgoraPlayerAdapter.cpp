@@ -2,6 +2,7 @@
 
 #include "adapter/agoraadapter/AgoraStreamContext.h"
 #include "model/StreamTypes.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 
 #include <QFrame>
@@ -12,7 +13,7 @@ using namespace agora::rtc;
 
 namespace {
 
-const QString kService = QStringLiteral("agora");
+const QString &kService = ReportModule::agora;
 
 } // namespace
 

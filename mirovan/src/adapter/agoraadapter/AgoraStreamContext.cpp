@@ -9,6 +9,7 @@
 #include "adapter/streamcontext/AudioArrivedUsers.h"
 #include "adapter/streamcontext/StreamGlobals.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
+#include "report/ReportConstants.h"
 #include "report/ReportContext.h"
 #include "report/ReportFunctions.h"
 #include "utils/standardpath/StandardPath.h"
@@ -403,7 +404,7 @@ void AgoraStreamContext::onRemoteVideoDecoded(int uidValue)
             reported = imageId;
         }
     }
-    reportPlayerState(QStringLiteral("started"), QStringLiteral("agora"), reported, 0);
+    reportPlayerState(QStringLiteral("started"), ReportModule::agora, reported, 0);
 }
 
 void AgoraStreamContext::enableStreamSend(bool on)
@@ -500,18 +501,18 @@ void AgoraStreamContext::onLocalVideoDisplayed()
 void AgoraStreamContext::onUserjoin(int uid)
 {
     if (!ReportContext::instance()->isLargeClass())
-        reportKeyTip(QStringLiteral("media"), QStringLiteral("1001"), QStringLiteral("agora-user-join:%1").arg(uid_t(uid)));
+        reportKeyTip(ReportModule::media, KeyTipCode::media1001, QStringLiteral("agora-user-join:%1").arg(uid_t(uid)));
 }
 
 void AgoraStreamContext::onUserOffline(int uid)
 {
     if (!ReportContext::instance()->isLargeClass())
-        reportKeyTip(QStringLiteral("media"), QStringLiteral("1002"), QStringLiteral("agora-user-leave:%1").arg(uid_t(uid)));
+        reportKeyTip(ReportModule::media, KeyTipCode::media1002, QStringLiteral("agora-user-leave:%1").arg(uid_t(uid)));
 }
 
 void AgoraStreamContext::onCameraReady()
 {
-    reportKeyTip(QStringLiteral("media"), QStringLiteral("1003"), QStringLiteral("camera-ready"));
+    reportKeyTip(ReportModule::media, KeyTipCode::media1003, QStringLiteral("camera-ready"));
 }
 
 void AgoraStreamContext::onAudioQuality(int uid)

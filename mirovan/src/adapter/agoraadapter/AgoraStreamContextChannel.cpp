@@ -6,6 +6,7 @@
 #include "adapter/agoraadapter/AgoraEngineEventHandler.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "adapter/streamcontext/StreamGlobals.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 
 #include <QDebug>
@@ -15,8 +16,8 @@ using namespace agora::rtc;
 
 namespace {
 
-const QString kJoinRet = QStringLiteral("av_join_ret");
-const QString kCode = QStringLiteral("1000");
+const QString &kJoinRet = ReportEvent::avJoinRet;
+const QString &kCode = KeyTipCode::media1000;
 
 void reportJoinResult(int status, const QString &message)
 {
@@ -139,7 +140,7 @@ void AgoraStreamContext::joinChannel(const QString &channelId)
     const QByteArray channel = channelId.toUtf8();
     const int result = m_engine->joinChannel(token.constData(), channel.constData(), "", uid);
     // The report names the channel only: no key or token.
-    reportKeyEvent(QStringLiteral("av_join"), kCode, QStringLiteral("av_join"), QStringLiteral("agora"), channelId);
+    reportKeyEvent(ReportEvent::avJoin, kCode, ReportEvent::avJoin, ReportModule::agora, channelId);
     if (result != 0) {
         qDebug() << "--join failed:" << result;
         m_joiningChannel = false;
@@ -251,14 +252,14 @@ void AgoraStreamContext::onReJoinChannelSuccess(const QString &channelId)
 
 void AgoraStreamContext::onConnectionlost()
 {
-    reportKeyEvent(QStringLiteral("av_disconnect"), kCode, QString(), QStringLiteral("agora"), QString());
+    reportKeyEvent(ReportEvent::avDisconnect, kCode, QString(), ReportModule::agora, QString());
 }
 
 void AgoraStreamContext::onEngineWarning(int warn, QString msg)
 {
     qDebug().noquote() << QStringLiteral("AgoraStreamContext::onEngineWarning:code=%1, msg=%2").arg(warn).arg(msg);
     if (warn == WARN_OPEN_CHANNEL_TIMEOUT)
-        reportKeyTip(QStringLiteral("media"), QStringLiteral("1006"), QStringLiteral("agora-join-timeout:106"));
+        reportKeyTip(ReportModule::media, KeyTipCode::media1006, QStringLiteral("agora-join-timeout:106"));
 }
 
 bool AgoraStreamContext::_startServerRecording()

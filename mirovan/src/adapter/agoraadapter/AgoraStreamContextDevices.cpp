@@ -6,6 +6,7 @@
 #include "adapter/agoraadapter/AgoraCameraCaptureAdapter.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 
 #include <QDebug>
@@ -478,7 +479,7 @@ void AgoraStreamContext::onEngineError(int err, QString msg)
         m_joiningChannel = false;
         m_inRoom = false;
         disconnectChannelSignals();
-        reportKeyEventWithLevel(QStringLiteral("av_join_ret"), QStringLiteral("1000"), QStringLiteral("av_join_ret"), 1,
+        reportKeyEventWithLevel(ReportEvent::avJoinRet, KeyTipCode::media1000, ReportEvent::avJoinRet, 1,
                                 QStringLiteral("firstjoin error:%1").arg(err));
         if (StreamSession *session = StreamSession::instance())
             emit session->signal_enteredStreamRoom(QString());
@@ -501,9 +502,9 @@ void AgoraStreamContext::onEngineError(int err, QString msg)
         if (row.kind != 0)
             emit StreamContextSignal::instance()->signal_deviceError(row.kind, msg);
         reportMediaTip(QLatin1String(row.reportCode), QString::fromLatin1(row.reportText).arg(err).arg(msg),
-                       QStringLiteral("agora"), QString::number(err));
+                       ReportModule::agora, QString::number(err));
         return;
     }
-    reportMediaTip(QStringLiteral("1006"), QStringLiteral("Agora-error-%1,%2").arg(err).arg(msg), QStringLiteral("agora"),
+    reportMediaTip(ErrorCode::media1006, QStringLiteral("Agora-error-%1,%2").arg(err).arg(msg), ReportModule::agora,
                    QString::number(err));
 }

@@ -12,6 +12,7 @@
 #include "model/RunTimeState.h"
 #include "model/User.h"
 #include "model/serialization/StateLocalSaver.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 #include "report/modules/ReportNetQuality.h"
 #include "utils/json/Json.h"
@@ -366,10 +367,10 @@ void MsgChannelManager::slot_onReciveStream(QString type, QString message, QStri
     }
     if (cmdtype == QLatin1String("start")) {
         onClassStarted(roomId, appid, userId);
-        reportChannelRecvKey(QStringLiteral("startclass"), userId, QStringLiteral("user is:") + userId);
+        reportChannelRecvKey(ReportEvent::startClassReceived, userId, QStringLiteral("user is:") + userId);
     } else if (cmdtype == QLatin1String("end")) {
         onClassEnd(roomId, appid, userId);
-        reportChannelRecvKey(QStringLiteral("endclass"), userId, QStringLiteral("user is:") + userId);
+        reportChannelRecvKey(ReportEvent::endClassReceived, userId, QStringLiteral("user is:") + userId);
     }
 }
 
@@ -460,7 +461,7 @@ void MsgChannelManager::slot_onServerPushMessage(QString type, QString message)
             qInfo().noquote() << "channellog:receive re-enter room notify";
             emit hub->signal_recvForceExitNotify();
             emit hub->signal_leaveRoom(currentClass(), LeaveFromForceExit);
-            reportKeyTip(QStringLiteral("common"), QStringLiteral("1"), QStringLiteral("force_exit"));
+            reportKeyTip(ReportModule::common, KeyTipCode::common1, QStringLiteral("force_exit"));
         } else if (type == QLatin1String("room_expired")) {
             qInfo().noquote() << "channellog:Room Expired";
             emit hub->signal_leaveRoom(currentClass(), LeaveFromRoomExpired);

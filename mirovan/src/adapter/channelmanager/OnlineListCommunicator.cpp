@@ -8,6 +8,7 @@
 #include "adapter/webadapter/webkit/WebKitView.h"
 #include "logtext/LoggedMessage.h"
 #include "model/UserManager.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 
 #include <QDebug>
@@ -240,10 +241,10 @@ void OnlineListCommunicator::onUnspeakResult(QString targetid, QString unspeak, 
         return;
     // A "key_tip" with parameters; reportKeyTipWithParams is reporting's user-operation beacon.
     if (targetid == QLatin1String("0")) {
-        reportKeyTipParams(QStringLiteral("common"), QStringLiteral("20"), QStringLiteral("mute_all"),
+        reportKeyTipParams(ReportModule::common, KeyTipCode::common20, QStringLiteral("mute_all"),
                            {{QStringLiteral("Mute"), unspeak}}, 0, QStringLiteral("mute_all"));
     } else {
-        reportKeyTipParams(QStringLiteral("common"), QStringLiteral("19"), QString(),
+        reportKeyTipParams(ReportModule::common, KeyTipCode::common19, QString(),
                            {{QStringLiteral("Mute"), unspeak}, {QStringLiteral("studentid"), targetid}}, 0,
                            QStringLiteral("mute_single"));
     }

@@ -3,6 +3,7 @@
 #include "adapter/trtcadapter/TRtcStreamContext.h"
 #include "adapter/zegoadapter/ZegoMediaLog.h"
 #include "model/StreamTypes.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 
 #include <media/trtc/TRTCCloud.h>
@@ -11,7 +12,7 @@
 
 namespace {
 
-const QString kService = QStringLiteral("trtc");
+const QString &kService = ReportModule::trtc;
 
 } // namespace
 

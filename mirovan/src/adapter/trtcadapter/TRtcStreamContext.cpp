@@ -11,6 +11,7 @@
 #include "adapter/trtcadapter/TRtcScreenCaptureAdapter.h"
 #include "adapter/trtcadapter/TRtcStreamSession.h"
 #include "adapter/zegoadapter/ZegoMediaLog.h"
+#include "report/ReportConstants.h"
 #include "report/ReportContext.h"
 #include "report/ReportFunctions.h"
 #include "utils/standardpath/StandardPath.h"
@@ -370,7 +371,7 @@ void TRtcStreamContext::onRemoteUserEnterRoom(const QString &userId)
 {
     if (ReportContext::instance()->isLargeClass())
         return;
-    reportKeyTip(QStringLiteral("media"), QStringLiteral("1001"), QStringLiteral("trtc-user-join:%1").arg(userId));
+    reportKeyTip(ReportModule::media, KeyTipCode::media1001, QStringLiteral("trtc-user-join:%1").arg(userId));
 }
 
 void TRtcStreamContext::onRemoteUserLeaveRoom(const QString &userId, int reason)
@@ -379,7 +380,7 @@ void TRtcStreamContext::onRemoteUserLeaveRoom(const QString &userId, int reason)
     m_streamAvailability.remove(userId + QStringLiteral("_1"));
     if (ReportContext::instance()->isLargeClass())
         return;
-    reportKeyTip(QStringLiteral("media"), QStringLiteral("1002"),
+    reportKeyTip(ReportModule::media, KeyTipCode::media1002,
                  QStringLiteral("trtc-user-leave:%1,reason:%2").arg(userId, QString::number(reason)));
 }
 

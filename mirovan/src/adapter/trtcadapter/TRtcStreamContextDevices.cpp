@@ -5,6 +5,7 @@
 #include "adapter/streamcontext/StreamContextSignal.h"
 #include "adapter/trtcadapter/TRtcCameraCaptureAdapter.h"
 #include "adapter/zegoadapter/ZegoMediaLog.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 
 #include <media/trtc/TRTCCloud.h>
@@ -28,7 +29,7 @@ const ErrorClass kErrorClasses[] = {
 };
 constexpr int kCameraWarning = 1112;
 
-const QString kService = QStringLiteral("trtc");
+const QString &kService = ReportModule::trtc;
 
 QString tipMessage(int code, const QString &text)
 {
@@ -367,12 +368,12 @@ void TRtcStreamContext::onTestMicVolume(int volume)
 
 void TRtcStreamContext::onCameraDidReady()
 {
-    reportKeyTip(QStringLiteral("media"), QStringLiteral("1003"), QStringLiteral("camera-ready"));
+    reportKeyTip(ReportModule::media, KeyTipCode::media1003, QStringLiteral("camera-ready"));
 }
 
 void TRtcStreamContext::onMicDidReady()
 {
-    reportKeyTip(QStringLiteral("media"), QStringLiteral("1003"), QStringLiteral("mic-ready"));
+    reportKeyTip(ReportModule::media, KeyTipCode::media1003, QStringLiteral("mic-ready"));
 }
 
 void TRtcStreamContext::onAudioDeviceCaptureVolumeChanged(int, bool muted)
@@ -407,5 +408,5 @@ void TRtcStreamContext::onWarning(int warn, const QString &msg)
         return;
     m_devicesNeedRetest = true;
     emit StreamContextSignal::instance()->signal_deviceError(2, msg);
-    reportMediaTip(QStringLiteral("1000"), tipMessage(warn, msg), kService, QString::number(warn));
+    reportMediaTip(ErrorCode::media1000, tipMessage(warn, msg), kService, QString::number(warn));
 }

@@ -7,6 +7,7 @@
 #include "adapter/streamcontext/StreamGlobals.h"
 #include "adapter/trtcadapter/TRtcEngineEventHandler.h"
 #include "adapter/zegoadapter/ZegoMediaLog.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 
 #include <media/trtc/TRTCCloud.h>
@@ -16,8 +17,8 @@
 
 namespace {
 
-const QString kJoinRet = QStringLiteral("av_join_ret");
-const QString kCode = QStringLiteral("1000");
+const QString &kJoinRet = ReportEvent::avJoinRet;
+const QString &kCode = KeyTipCode::media1000;
 
 void reportJoinResult(int status, const QString &extra)
 {
@@ -108,7 +109,7 @@ void TRtcStreamContext::joinChannel(const QString &channelId)
     zegoMediaLog("TRTC set setDefaultStreamRecvMode");
     m_tRtcEngine->enterRoom(params, 0);
     zegoMediaLog("TRTC set enterRoom");
-    reportKeyEvent(QStringLiteral("av_join"), kCode, QStringLiteral("av_join"), QStringLiteral("trtc"),
+    reportKeyEvent(ReportEvent::avJoin, kCode, ReportEvent::avJoin, ReportModule::trtc,
                    getMediaUserId() + QLatin1Char(',') + channelId);
 }
 
@@ -217,5 +218,5 @@ void TRtcStreamContext::resetChannelState()
 
 void TRtcStreamContext::onConnectionLost()
 {
-    reportKeyEvent(QStringLiteral("av_disconnect"), kCode, QString(), QStringLiteral("trtc"), QString());
+    reportKeyEvent(ReportEvent::avDisconnect, kCode, QString(), ReportModule::trtc, QString());
 }

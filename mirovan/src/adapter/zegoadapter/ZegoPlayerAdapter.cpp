@@ -5,6 +5,7 @@
 #include "adapter/zegoadapter/ZegoMediaLog.h"
 #include "adapter/zegoadapter/ZegoStreamContext.h"
 #include "model/StreamTypes.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 
 #include <media/zego/ZegoAVKit.h>
@@ -16,7 +17,7 @@
 
 namespace {
 
-const QString kService = QStringLiteral("zego");
+const QString &kService = ReportModule::zego;
 constexpr const char *kPainted = "painted";
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "adapter/streamcontext/MirrorAnalytics.h"
 #include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 #include "utils/json/Json.h"
 #include "utils/standardpath/StandardPath.h"
@@ -550,16 +551,16 @@ bool ZegoStreamContext::_mixStream(const MixStreamConfig &config)
     const QString path = QUrl(config.outputTarget).path(QUrl::FullyDecoded);
     int result = 0;
     if (config.inputs.isEmpty()) {
-        reportAvEventTip(QStringLiteral("1031"), QStringLiteral("stop_mix_stream"),
-                                     {{QStringLiteral("stream_id"), path}}, QStringLiteral("zego"),
+        reportAvEventTip(KeyTipCode::media1031, QStringLiteral("stop_mix_stream"),
+                                     {{QStringLiteral("stream_id"), path}}, ReportModule::zego,
                                      QStringLiteral("stop_mix_stream_zego"));
         result = ZEGO::MIXSTREAM::MixStreamEx(taskId.constData(), record);
         qDebug() << "ZegoStreamContext::_mixStream end, ret=" << result;
         zegoMediaLog("ZEGO set ZEGO::MIXSTREAM::MixStreamEx, ret=%d", result);
         return result > 0;
     }
-    reportAvEventTip(QStringLiteral("1030"), QStringLiteral("start_mix_stream"),
-                                 {{QStringLiteral("stream_id"), path}}, QStringLiteral("zego"),
+    reportAvEventTip(KeyTipCode::media1030, QStringLiteral("start_mix_stream"),
+                                 {{QStringLiteral("stream_id"), path}}, ReportModule::zego,
                                  QStringLiteral("start_mix_stream_zego"));
     std::vector<ZEGO::MIXSTREAM::ZegoMixStreamInput> inputs(std::size_t(config.inputs.size()));
     for (int i = 0; i < config.inputs.size(); ++i) {
@@ -603,8 +604,8 @@ void ZegoStreamContext::onMixStreamResult(int errorCode, const QStringList &erro
     }
     emit StreamContextSignal::instance()->signal_mixStreamResult(result, errorStreams);
     const QString ids = QString::fromUtf8(errorStreams.join(QLatin1Char('_')).toUtf8());
-    reportAvEventTipWithStatus(QStringLiteral("1032"), QStringLiteral("mix_stream_ret"),
-                                         {{QStringLiteral("stream_id"), ids}}, result, QStringLiteral("zego"),
+    reportAvEventTipWithStatus(KeyTipCode::media1032, QStringLiteral("mix_stream_ret"),
+                                         {{QStringLiteral("stream_id"), ids}}, result, ReportModule::zego,
                                          QStringLiteral("mix_stream_result_zego_") + QString::number(result));
 }
 

@@ -17,6 +17,7 @@
 #include "adapter/zegoadapter/ZegoStreamSession.h"
 #include "logtext/LoggedMessage.h"
 #include "model/User.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 #include "report/modules/PublishStateReporter.h"
 #include "report/modules/StreamEventReporter.h"
@@ -69,14 +70,14 @@ void ZegoStreamContext::loginChannel(const QString &channelId)
                  channelId.toUtf8().constData(), int(m_joinedChannel), int(m_joiningChannel));
     _resetStreamQos();
     if (channelId.isEmpty()) {
-        reportKeyEventWithLevel(QStringLiteral("av_join_ret"), QStringLiteral("1000"), QStringLiteral("av_join_ret"), 1,
+        reportKeyEventWithLevel(ReportEvent::avJoinRet, KeyTipCode::media1000, ReportEvent::avJoinRet, 1,
                                 QStringLiteral("classidempty"), QString());
         return;
     }
     if (m_joinedChannel || m_joiningChannel)
         return;
     m_joiningChannel = true;
-    reportKeyEvent(QStringLiteral("av_join"), QStringLiteral("1000"), QStringLiteral("av_join"), QStringLiteral("zego"),
+    reportKeyEvent(ReportEvent::avJoin, KeyTipCode::media1000, ReportEvent::avJoin, ReportModule::zego,
                    QString());
     const QByteArray user = currentUserId().toUtf8();
     const bool accepted =
@@ -90,7 +91,7 @@ void ZegoStreamContext::loginChannel(const QString &channelId)
         return;
     }
     qDebug() << "--login channel failed";
-    reportKeyEventWithLevel(QStringLiteral("av_join_ret"), QStringLiteral("1000"), QStringLiteral("av_join_ret"), 1,
+    reportKeyEventWithLevel(ReportEvent::avJoinRet, KeyTipCode::media1000, ReportEvent::avJoinRet, 1,
                             QStringLiteral("ret-false"), QString());
     m_joiningChannel = false;
     if (StreamSession *session = StreamSession::instance())
@@ -105,7 +106,7 @@ void ZegoStreamContext::onLoginChannel(const QString &channelId, int errorCode)
     m_joiningChannel = false;
     StreamSession *session = StreamSession::instance();
     if (errorCode != 0) {
-        reportKeyEventWithLevel(QStringLiteral("av_join_ret"), QStringLiteral("1000"), QStringLiteral("av_join_ret"), 1,
+        reportKeyEventWithLevel(ReportEvent::avJoinRet, KeyTipCode::media1000, ReportEvent::avJoinRet, 1,
                                 QStringLiteral("zego:") + QString::number(errorCode), QString());
         m_inRoom = false;
         qDebug() << "zego login failed: error code=" << errorCode;
@@ -131,7 +132,7 @@ void ZegoStreamContext::onLoginChannel(const QString &channelId, int errorCode)
     }
     if (session)
         emit session->signal_enteredStreamRoom(channelId);
-    reportKeyEventWithLevel(QStringLiteral("av_join_ret"), QStringLiteral("1000"), QStringLiteral("av_join_ret"), 0,
+    reportKeyEventWithLevel(ReportEvent::avJoinRet, KeyTipCode::media1000, ReportEvent::avJoinRet, 0,
                             QString(), QString());
 }
 

@@ -4,6 +4,7 @@
 #include "adapter/streamcontext/StreamContext.h"
 #include "logtext/LoggedMessage.h"
 #include "model/UserManager.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 #include "utils/json/Json.h"
 #include "utils/utility/Utility.h"
@@ -66,7 +67,7 @@ void ZegoStreamSession::processReceivedMessage(const QString &message, const QJs
     }
     if (api == kPublishApi) {
         emit signal_streamPublished(channelId, streamId);
-        reportChannelRecvKey(QStringLiteral("zegopublish"), streamId,
+        reportChannelRecvKey(ReportEvent::zegoPublish, streamId,
                              QStringLiteral("channelid-") + channelId + QStringLiteral(",streamid-") + streamId);
     } else {
         emit signal_streamStopped(channelId, streamId);

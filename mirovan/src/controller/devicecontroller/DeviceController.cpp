@@ -13,6 +13,7 @@
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 #include "utils/json/Json.h"
 #include "utils/uisettings/UISettings.h"
@@ -887,7 +888,7 @@ bool DeviceController::changeAudioMute(bool muted, const QString &userId, bool f
         }
     }
     if (currentUser()) {
-        reportKeyTipParams(QStringLiteral("common"), QStringLiteral("4"), QStringLiteral("toggle_mic_student"),
+        reportKeyTipParams(ReportModule::common, KeyTipCode::common4, QStringLiteral("toggle_mic_student"),
                                {{QStringLiteral("studentid"), userId},
                                 {QStringLiteral("btnname"), muted ? QStringLiteral("off") : QStringLiteral("on")}},
                                0,

@@ -6,6 +6,7 @@
 #include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/RunTimeState.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/popup/mediaplayer/ChangeMediaPlayerPopupView.h"
@@ -339,7 +340,7 @@ void AVPlayerBaseView::reportPlayerChange(bool autoChange, const QString &from, 
 {
     ClassEntry *entry = ClientContext::instance() ? ClientContext::instance()->getCurrentClass() : nullptr;
     const bool inClassroom = entry && entry->getStatus() == 2;
-    reportKeyTipParams(QStringLiteral("window_client"), autoChange ? QStringLiteral("1033") : QStringLiteral("1034"),
+    reportKeyTipParams(QStringLiteral("window_client"), autoChange ? KeyTipCode::media1033 : KeyTipCode::media1034,
                            autoChange ? QStringLiteral("auto_change_player") : QStringLiteral("manual_change_player"),
                            {{QStringLiteral("from_player"), from},
                             {QStringLiteral("to_player"), to},

@@ -9,6 +9,7 @@
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/serialization/serializationCenter.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 #include "utils/utility/Utility.h"
 #include "utils/viewutility/ViewUtility.h"
@@ -166,28 +167,28 @@ void ChatWebView::timeOutCheckPageLoadResult()
         m_loadStartTime = QDateTime::currentDateTime();
         const QString text = QStringLiteral("chat:reload chat page,time:%1").arg(m_reloadCount);
         qInfo().noquote() << text;
-        reportKeyTip(QStringLiteral("common"), QStringLiteral("7"), text);
+        reportKeyTip(ReportModule::common, KeyTipCode::common7, text);
         return;
     }
     m_reloadCount = 0;
     stopWatchdog();
     const QString address = percentEncodeText(m_pageUrl);
     if (m_httpsTryCount == 0) {
-        reportKeyTip(QStringLiteral("common"), QStringLiteral("6"),
+        reportKeyTip(ReportModule::common, KeyTipCode::common6,
                      QStringLiteral("chat-page-load-failed,now try https:") + address);
         switchToHttps();
         ++m_httpsTryCount;
     } else {
         m_httpsTryCount = 0;
         qWarning().noquote() << "chat-page-load-failed-final:" + address;
-        reportKeyTipWithMessage(QStringLiteral("common"), QStringLiteral("6"),
+        reportKeyTipWithMessage(ReportModule::common, ErrorCode::common6,
                                 QStringLiteral("chat-page-load-failed-final:") + address, QString());
     }
 }
 
 void ChatWebView::switchToHttps()
 {
-    reportKeyTip(QStringLiteral("common"), QStringLiteral("16"), QStringLiteral("chat use https page"));
+    reportKeyTip(ReportModule::common, KeyTipCode::common16, QStringLiteral("chat use https page"));
     QUrl url(m_pageUrl, QUrl::TolerantMode);
     // Only the scheme changes: replacing every "http" would corrupt a host, path or query holding it.
     if (url.scheme() == QLatin1String("http"))
@@ -250,7 +251,7 @@ void ChatWebView::pageLoadFinished(bool ok)
             m_channel->onSendUnreadMessage(0, isVisible());
         updateImageDisplay();
     } else {
-        reportKeyTip(QStringLiteral("common"), QStringLiteral("6"),
+        reportKeyTip(ReportModule::common, KeyTipCode::common6,
                      QStringLiteral("chat-page-load-failed,webview ret not ok"));
     }
 }

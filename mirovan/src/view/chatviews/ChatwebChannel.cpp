@@ -11,6 +11,7 @@
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "plugins/LargeClassStudentInfo.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 #include "utils/utility/Utility.h"
 #include "utils/viewutility/ViewUtility.h"
@@ -241,11 +242,11 @@ void ChatwebChannel::loginFailed()
         if (m_loginRetryCount <= 0) {
             if (!m_logInAddress.contains(QLatin1String("https"))) {
                 startlogInInner(true);
-                reportKeyTip(QStringLiteral("common"), QStringLiteral("7"), QStringLiteral("chat connect https address"));
+                reportKeyTip(ReportModule::common, KeyTipCode::common7, QStringLiteral("chat connect https address"));
             }
             ++m_loginRetryCount;
         } else {
-            reportKeyTipWithMessage(QStringLiteral("common"), QStringLiteral("15"), QStringLiteral("chat join failed"),
+            reportKeyTipWithMessage(ReportModule::common, KeyTipCode::common15, QStringLiteral("chat join failed"),
                                     QString());
         }
     });

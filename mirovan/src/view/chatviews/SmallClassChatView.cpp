@@ -2,6 +2,7 @@
 
 #include "ClientContext.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "report/ReportConstants.h"
 #include "view/headview/ClickableQLabel.h"
 #include "report/ReportFunctions.h"
 #include "report/SensorsReportManager.h"
@@ -231,7 +232,7 @@ void SmallclassChatPopView::slot_labelclicked()
     FrameBase::setVisible(false);
     emit NotificationCenter::instance()->signal_showSmallClassChatView(false);
     QTimer::singleShot(kSnapshotDelayMs, this, &SmallclassChatPopView::slot_daleyTakeSnapshow);
-    reportUserOpt(QStringLiteral("common"), QStringLiteral("56"), QStringLiteral("hide_chatview_printscreen"), ReportParams(),
+    reportUserOpt(ReportModule::common, UserOptCode::common56, QStringLiteral("hide_chatview_printscreen"), ReportParams(),
                   QStringLiteral("hide_chatview_to_snap"), 0);
     SensorsReportManager::instance()->track(QStringLiteral("PC_Printscreen_Chatview_Click"));
 }

@@ -19,6 +19,7 @@
 #include "modules/cef-web-adapter/StudentWebPPTAdapter.h"
 #include "modules/reward/ClassReward.h"
 #include "adapter/webonlinetest/WebOnlineTest.h"
+#include "report/ReportConstants.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"
 #include "view/webtools/ClassWebTools.h"
 #include "virovovu/VirovovuRoom.h"
@@ -971,7 +972,7 @@ void StudentClassBoard::onHandsUpUpdated(bool raised)
                       QStringLiteral("handup"));
     } else {
         handsUpBtnRelease();
-        reportUserOpt(QStringLiteral("common"), QStringLiteral("63"), QStringLiteral("cancel_hand_up"), {},
+        reportUserOpt(ReportModule::common, UserOptCode::common63, QStringLiteral("cancel_hand_up"), {},
                       QStringLiteral("cancel_hand_up"));
     }
 }

@@ -5,6 +5,7 @@
 #include "controller/classcontroller/ClassController.h"
 #include "controller/speakingtimehandler/HandsUpHandler.h"
 #include "model/ClassEntry.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/common/CommonBubbleTips.h"
@@ -263,7 +264,7 @@ void StudentLargeClassExploreFrame::onHandsUpUpdated(bool handsUp)
         return;
     }
     handsUpBtnRelease();
-    reportKeyTipParams(QStringLiteral("common"), QStringLiteral("63"), QStringLiteral("cancel_hand_up"), {}, 0,
+    reportKeyTipParams(ReportModule::common, KeyTipCode::common63, QStringLiteral("cancel_hand_up"), {}, 0,
                            QStringLiteral("cancel_hand_up"));
 }
 

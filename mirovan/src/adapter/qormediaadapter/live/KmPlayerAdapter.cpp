@@ -4,6 +4,7 @@
 #include "adapter/qormediaadapter/live/KmStreamContext.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
 #include "logtext/LoggedMessage.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 #include "utils/utility/Utility.h"
 
@@ -17,7 +18,7 @@
 namespace {
 
 constexpr int kRetryDelayMs = 2000;
-const QString kVendor = QStringLiteral("km");
+const QString &kVendor = ReportModule::km;
 
 } // namespace
 

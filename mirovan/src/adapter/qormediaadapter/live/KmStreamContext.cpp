@@ -13,6 +13,7 @@
 #include "adapter/qormediaadapter/live/KmStreamSession.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
 #include "report/AVQualityReporter.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 
 #include <QDebug>
@@ -25,7 +26,7 @@
 namespace {
 
 constexpr int kQosPeriodMs = 5000;
-const QString kVendor = QStringLiteral("km");
+const QString &kVendor = ReportModule::km;
 
 QString qosText(const char *format, int bitrate, float fps, int quality)
 {
@@ -440,7 +441,7 @@ bool KmStreamContext::startMix(const MixStreamConfig &config)
         m_mixCapture->setExternalScreenProvider(m_mixProvider);
     }
     qDebug().noquote() << "KmStreamContext::_mixStream:" + config.outputTarget;
-    reportAvEventTip(QStringLiteral("1030"), QStringLiteral("start_mix_stream"),
+    reportAvEventTip(KeyTipCode::media1030, QStringLiteral("start_mix_stream"),
                                  {{QStringLiteral("stream_id"), mixStreamId(config.outputTarget)}}, kVendor,
                                  QStringLiteral("start_mix_stream_km"));
     m_mixCapture->addPublishStream(config.outputTarget);
@@ -503,7 +504,7 @@ void KmStreamContext::stopMix(const MixStreamConfig &config)
         m_cameraFrameCallback->setOutputEnabled(false);
     if (m_screenFrameCallback)
         m_screenFrameCallback->setOutputEnabled(false);
-    reportAvEventTip(QStringLiteral("1031"), QStringLiteral("stop_mix_stream"),
+    reportAvEventTip(KeyTipCode::media1031, QStringLiteral("stop_mix_stream"),
                                  {{QStringLiteral("stream_id"), QUrl(config.outputTarget).path()}}, kVendor,
                                  QStringLiteral("stop_mix_stream_km"));
 }

@@ -1,6 +1,7 @@
 #include "adapter/qormediaadapter/rtc/RtcPlayerAdapter.h"
 
 #include "adapter/qormediaadapter/rtc/RtcStreamContext.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 
 #include <QDebug>
@@ -8,7 +9,7 @@
 #include <QFrame>
 
 namespace {
-const QString kService = QStringLiteral("rtc");
+const QString &kService = ReportModule::rtc;
 constexpr int kNoError = 1000;
 } // namespace
 
