@@ -640,6 +640,63 @@ TEST_F(ZegoContextTest, FailedLoginAnswerClearsTheRoomAndReportsAnEmptyEntry)
     EXPECT_FALSE(zego()->isJoinedChannel());
 }
 
+// Every outcome of a room entry's channel login, as the reports and the stream session hear of
+// it. The cases run in turn on one context: a refused or failed login leaves none under way, so
+// the next entry logs in again.
+TEST_F(ZegoContextTest, ChannelLoginOutcomesReachTheReportsAndTheSession)
+{
+    struct Case
+    {
+        const char *name;
+        QString room;
+        bool refused;
+        unsigned int answer;
+        QString extra; // of the "av_join_ret" report
+        QString status;
+        bool entryReported;
+        QString enteredRoom;
+    };
+    const Case cases[] = {
+        {"no room id", "", false, 0, "classidempty", "1", false, ""},
+        {"refused by the SDK", "room1", true, 0, "ret-false", "1", true, ""},
+        {"answered with an error", "room1", false, 5, "zego:5", "1", true, ""},
+        {"logged in", "room1", false, 0, "", "0", true, "room1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FrequencyFilter::instance()->clear();
+        ZEGO::TEST::reset();
+        if (c.refused)
+            ZEGO::TEST::refuse("LoginChannel");
+        ZEGO::TEST::setLoginResult(c.answer);
+        ZEGO::TEST::clearJournal();
+        ReportBeacons beacons;
+        QSignalSpy entered(StreamSession::instance(), &StreamSession::signal_enteredStreamRoom);
+        emit StreamSession::instance()->signal_joinRoom(c.room);
+        ASSERT_TRUE(qortest::waitUntil([&] { return !beacons.with("opt", "av_join_ret").isEmpty(); }));
+        const qortest::Beacon result = beacons.with("opt", "av_join_ret").first();
+        EXPECT_EQ(result.value("subopt"), "av_join_ret");
+        EXPECT_EQ(result.value("code"), "1000");
+        EXPECT_EQ(result.value("status"), c.status);
+        EXPECT_EQ(result.value("extra"), c.extra);
+        EXPECT_EQ(journalCount("LoginChannel"), c.room.isEmpty() ? 0 : 1);
+        const QList<qortest::Beacon> attempts = beacons.with("opt", "av_join");
+        ASSERT_EQ(attempts.size(), c.room.isEmpty() ? 0 : 1);
+        if (!attempts.isEmpty()) {
+            EXPECT_EQ(attempts.first().value("subopt"), "av_join");
+            EXPECT_EQ(attempts.first().value("sdk_type"), "zego");
+        }
+        if (c.entryReported) {
+            ASSERT_TRUE(qortest::waitUntil([&] { return !entered.isEmpty(); }));
+            EXPECT_EQ(entered.at(0).at(0).toString(), c.enteredRoom);
+        } else {
+            EXPECT_TRUE(entered.isEmpty());
+        }
+    }
+    EXPECT_TRUE(zego()->isJoinedChannel());
+    EXPECT_EQ(zego()->channelId(), "room1");
+}
+
 TEST_F(ZegoContextTest, SideTextsPassOnlyStampedByTheUserOfTheirStream)
 {
     enterRoom();
