@@ -237,7 +237,8 @@ void ZegoStreamContext::playStream(const QString &channelId, const QString &stre
     qDebug().noquote() << "ZegoStreamContext::playStream: channelId=" + loggedChannel + ", streamId=" + loggedStream;
     zegoMediaLog("ZEGO ZegoStreamContext::playStream, channelId=%s, streamId=%s", loggedChannel.toUtf8().constData(),
                  loggedStream.toUtf8().constData());
-    if (channelId != m_channelId) {
+    // Outside a channel the own id is empty too: an announcement without one matches no channel.
+    if (channelId.isEmpty() || channelId != m_channelId) {
         qDebug() << "--channel not match";
         return;
     }
@@ -261,7 +262,7 @@ void ZegoStreamContext::stopPlayStream(const QString &channelId, const QString &
     qDebug().noquote() << "ZegoStreamContext::stopPlayStream: channelId=" + loggedChannel + ",streamId=" + loggedStream;
     zegoMediaLog("ZEGO ZegoStreamContext::stopPlayStream, channelId=%s, streamId=%s",
                  loggedChannel.toUtf8().constData(), loggedStream.toUtf8().constData());
-    if (channelId != m_channelId)
+    if (channelId.isEmpty() || channelId != m_channelId)
         return;
     if (streamId.startsWith(kAudioPrefix)) {
         if (m_audioPlayer)

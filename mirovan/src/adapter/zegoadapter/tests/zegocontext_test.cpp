@@ -869,6 +869,33 @@ TEST_F(ZegoContextTest, CompanionAudioStreamPlaysInTheAudioPlayer)
     EXPECT_EQ(journalCount("PlayStream audio_s1_4"), 1);
 }
 
+// Outside a channel (before the first login, after leaving) the own channel id is empty: an
+// announcement that names no channel starts and stops nothing there.
+TEST_F(ZegoContextTest, AnnouncementsWithoutAChannelActOnNothingOutsideTheChannel)
+{
+    auto *session = qobject_cast<ZegoStreamSession *>(StreamSession::instance());
+    std::unique_ptr<ZegoPlayerAdapter> player(zego()->acquirePlayerAdapter());
+    player->setStream("s1_1", 3);
+    for (bool leftRoom : {false, true}) {
+        SCOPED_TRACE(leftRoom ? "after leaving" : "before the login");
+        if (leftRoom) {
+            enterRoom();
+            emit StreamSession::instance()->signal_leaveRoom("room1");
+            ASSERT_TRUE(zego()->channelId().isEmpty());
+        }
+        player->play();
+        ZEGO::TEST::clearJournal();
+        session->processReceivedMessage(ZegoStreamSession::publishMessage("zego_publishStream", "", "s1_1"), "s1");
+        session->processReceivedMessage(ZegoStreamSession::publishMessage("zego_publishStream", "", "audio_s1_4"),
+                                        "s1");
+        session->processReceivedMessage(ZegoStreamSession::publishMessage("zego_stopPublishStream", "", "s1_1"),
+                                        "s1");
+        EXPECT_EQ(journalCount("PlayStream"), 0);
+        EXPECT_EQ(journalCount("StopPlayStream"), 0);
+        EXPECT_TRUE(player->isPlaying());
+    }
+}
+
 // Two seats on one stream: announcements reach only the player on the lowest index.
 TEST_F(ZegoContextTest, AnnouncementsOfAStreamOnTwoPlayersReachOnlyTheLowestIndex)
 {
