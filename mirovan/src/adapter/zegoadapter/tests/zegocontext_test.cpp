@@ -1492,6 +1492,38 @@ TEST_F(ZegoContextTest, ChoosingTheCurrentSpeakerAgainLeavesTheSdkAlone)
     EXPECT_EQ(StreamContext::getCurrentSpeaker(), "spk-2");
 }
 
+// Speaker settings go to the current speaker and microphone settings to the captures' microphone;
+// a speaker the SDK refuses is answered false and stays the chosen one.
+TEST_F(ZegoContextTest, DeviceSettingsNameTheChosenSpeakerAndTheCapturesMicrophone)
+{
+    enterRoom();
+    ASSERT_EQ(StreamContext::getCurrentSpeaker(), "speaker-0");
+    StreamContext::createCameraCaptureAdapter()->setDeviceId("camera-0", "microphone-0");
+    const struct
+    {
+        std::function<void()> change;
+        const char *call;
+    } cases[] = {
+        {[] { StreamContext::setSpeakerMute(true); }, "SetSpeakerDeviceMute speaker-0 1"},
+        {[] { StreamContext::setApplicationMute(true); }, "SetSpeakerSimpleMute speaker-0 1"},
+        {[] { StreamContext::setSystemVolume(50); }, "SetSpeakerDeviceVolume speaker-0 50"},
+        {[] { StreamContext::setMicrophoneMute(true); }, "SetMicDeviceMute microphone-0 1"},
+    };
+    for (const auto &c : cases) {
+        ZEGO::TEST::clearJournal();
+        c.change();
+        EXPECT_EQ(journal(), QStringList{c.call}) << c.call;
+    }
+
+    mediaengine::Control::addDevice(mediaengine::DeviceKind::Speaker, "spk-2", "Second");
+    ZEGO::TEST::refuse("SetAudioDevice");
+    EXPECT_FALSE(StreamContext::setCurrentSpeaker("spk-2"));
+    EXPECT_EQ(StreamContext::getCurrentSpeaker(), "spk-2");
+    ZEGO::TEST::clearJournal();
+    StreamContext::setSpeakerMute(false);
+    EXPECT_EQ(journal(), QStringList{"SetSpeakerDeviceMute spk-2 0"});
+}
+
 TEST_F(ZegoContextTest, DeviceListsLeaveOutSoundflowerMicrophonesAndHotPlugsReachTheHubWhileJoined)
 {
     mediaengine::Control::addDevice(mediaengine::DeviceKind::Microphone, "sf-in", "Soundflower (2ch)");
