@@ -1576,6 +1576,32 @@ TEST_F(ZegoContextTest, MirrorAndPreviewModesAsTheSdkTakesThem)
     }
 }
 
+// Only a camera error asks for a new camera start, and only the next device test that names a
+// camera spends it.
+TEST_F(ZegoContextTest, ACameraErrorRestartsTheCameraAtTheNextDeviceTestWithACamera)
+{
+    CaptureAdapter *camera = StreamContext::createCameraCaptureAdapter();
+    camera->setDeviceId("camera-0", "microphone-0");
+    camera->start();
+    enterRoom();
+    QFrame testFrame;
+    QSignalSpy errors(StreamContextSignal::instance(), &StreamContextSignal::signal_deviceError);
+    const auto restartsOfATest = [&](const QString &cameraId) {
+        ZEGO::TEST::clearJournal();
+        StreamContext::testInputDevices("microphone-0", cameraId, &testFrame);
+        return journalCount("StopPreview");
+    };
+    emit relay()->signal_deviceError("d3d", 5);
+    ASSERT_TRUE(qortest::waitUntil([&] { return errors.count() == 1; }));
+    EXPECT_EQ(restartsOfATest("camera-0"), 0);
+    emit relay()->signal_deviceError("camera", 5);
+    ASSERT_TRUE(qortest::waitUntil([&] { return errors.count() == 2; }));
+    EXPECT_EQ(restartsOfATest(QString()), 0);
+    EXPECT_EQ(restartsOfATest("camera-0"), 1);
+    EXPECT_EQ(restartsOfATest("camera-0"), 0);
+    StreamContext::stopDeviceTest();
+}
+
 // The device test before the class starts opens a microphone the camera capture keeps closed,
 // and closes it again at its end; outside a joined channel it does nothing.
 TEST_F(ZegoContextTest, InputDeviceTestOpensTheClosedMicrophoneOnlyBeforeTheClass)
