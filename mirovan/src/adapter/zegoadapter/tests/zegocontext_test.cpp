@@ -1157,6 +1157,32 @@ TEST_F(ZegoContextTest, VolumeLevelsAndDeviceErrors)
     }
 }
 
+// Each device error is reported as a media tip with the code of its device and a message naming
+// the device and the SDK's code.
+TEST_F(ZegoContextTest, DeviceErrorsAreReportedWithTheCodeAndMessageOfTheirDevice)
+{
+    FrequencyFilter::instance()->clear();
+    ReportBeacons beacons;
+    const struct
+    {
+        const char *device, *code, *message;
+    } cases[] = {{"camera", "1000", "zego-camera-error:camera,7"},
+                 {"d3d", "1004", "zego-render-error:d3d,7"},
+                 {"microphone", "1001", "zego-mic-error:microphone,7"},
+                 {"speaker", "1002", "zego-speaker-error:speaker,7"},
+                 {"Camera", "1006", "zego-error:Camera,7"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.device);
+        beacons.clear();
+        emit relay()->signal_deviceError(c.device, 7);
+        ASSERT_TRUE(qortest::waitUntil([&] { return !beacons.with("module", "media").isEmpty(); }));
+        const QList<qortest::Beacon> found = beacons.with("module", "media");
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(found.first().value("code"), c.code);
+        EXPECT_EQ(QUrl::fromPercentEncoding(found.first().value("extra").toUtf8()), c.message);
+    }
+}
+
 TEST_F(ZegoContextTest, EngineDeviceFailuresOfEachKindBecomeTheirDeviceErrors)
 {
     enterRoom();
