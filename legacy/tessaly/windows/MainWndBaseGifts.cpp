@@ -314,12 +314,16 @@ void MainWndBase::openGiftWindow()
     if (!check)
         return;
     if (m_gifts.empty()) {
-        if (!requestGiftList()) {
+        const bool loaded = requestGiftList();
+        if (!loaded) {
             ::PostMessageW(m_hWnd, 2037, 23, 0);
             check->Selected(false, false);
         }
         if (!m_giftPictures.empty())
             downloadGiftImages();
+        // The gift window keeps the catalogue it is made with: made now, it would stay empty for good.
+        if (!loaded)
+            return;
     }
     if (!m_giftWnd || !::IsWindow(m_giftWnd->GetHWND())) {
         // The popup deletes itself when it is destroyed; the pointer is only a way to it.

@@ -11,10 +11,12 @@
 #include "dialogs/CGiftWnd.h"
 #include "store/CSqliteMgr.h"
 
+#include "duilib/UICommonControls.h"
 #include "duilib/UIManager.h"
 #include "duilib/UIRichEdit.h"
 #include "duilib/testing/SkinHarness.h"
 #include "win/WinUser.h"
+#include "win32/msg/Messages.h"
 
 #include "LegacyRewardService.h"
 #include "LegacyWebServer.h"
@@ -203,6 +205,41 @@ TEST_F(CMainWndGiftsTest, AReplyThatIsNotJsonIsLoggedAndChangesNothing)
     EXPECT_EQ(window_->queuedGifts(), 0u);
     EXPECT_FALSE(check->IsEnabled());
     EXPECT_FALSE(outputText().contains("送出"));
+}
+
+TEST_F(CMainWndGiftsTest, AFailedCatalogueOnOpeningLeavesNoEmptyGiftWindowBehind)
+{
+    auto *check = dynamic_cast<DuiLib::COptionUI *>(control(L"GiftCheck"));
+    ASSERT_NE(check, nullptr);
+    auto giftWindow = [] { return win32::findOwnWindow(QString(), QStringLiteral("GiftWnd")); };
+    web_.route("/ajax/liveReward/giftList", TestHttpServer::Response::ok("{\"success\": false}", "application/json"));
+    // With a language table the failure notice is a message box.
+    bool noticeShown = false;
+    const bool boxes = !CGlobalContext::instance()->languageTable().isEmpty();
+    if (boxes)
+        duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+            noticeShown = true;
+            box->Close(IDOK);
+        });
+    check->Selected(true);
+    duitest::settle();
+    EXPECT_EQ(noticeShown, boxes);
+    EXPECT_FALSE(check->IsSelected());
+    EXPECT_TRUE(newLog().contains("Error : Request for Gift, return false jason value, url="));
+    EXPECT_EQ(giftWindow(), HWND(0)) << "nothing to choose from, so no gift window";
+
+    // The service answers again: the next opening shows the catalogue.
+    service_ = std::make_unique<LegacyRewardService>(web_);
+    service_->setGifts({{1, "鲜花", 1, "rose.png"}, {2, "掌声", 5, "clap.png"}});
+    check->Selected(true);
+    duitest::settle();
+    const HWND shown = giftWindow();
+    ASSERT_NE(shown, HWND(0));
+    auto *gifts = dynamic_cast<CGiftWnd *>(reinterpret_cast<DuiLib::CWindowWnd *>(::GetWindowLongPtrW(shown, GWLP_USERDATA)));
+    ASSERT_NE(gifts, nullptr);
+    auto *grid = dynamic_cast<DuiLib::CContainerUI *>(gifts->paintManager().FindControl(L"GiftVerLayout"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetCount(), 1) << "one row holding both gifts";
 }
 
 TEST_F(CMainWndGiftsTest, AFourthGiftWaitsForAFreeLaneAndLongNamesAreShortened)

@@ -8,6 +8,7 @@
 
 #include "media/TRTCCloudCore.h"
 #include "media/engine/MediaEngine.h"
+#include "store/CSqliteMgr.h"
 
 #include "duilib/UICommonControls.h"
 #include "duilib/UIContainer.h"
@@ -16,6 +17,8 @@
 #include "win32/msg/Timers.h"
 #include "win32/msg/WindowState.h"
 #include "win32/process/Process.h"
+
+#include "LegacyRewardService.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -197,14 +200,12 @@ TEST_F(CMainWndShareTest, ADraggedStripStaysWhereItIsUntilItsWidthChanges)
 
 TEST_F(CMainWndShareTest, TheGiftWindowComesBackWhenTheShareEnds)
 {
-    // No gift list here: the window opens all the same, its failure notice is answered.
-    int boxes = 0;
-    duitest::answerNextModal([&boxes](DuiLib::CWindowWnd *box) {
-        ++boxes;
-        box->Close(IDOK);
-    });
+    // A gift window opens only over a catalogue.
+    qortest::LegacyRewardService service(web_);
+    service.setGifts({{1, "鲜花", 1, "rose.png"}});
+    CSqliteMgr::instance()->open(1001);
     check(L"GiftCheck")->Selected(true);
-    ASSERT_TRUE(waitFor([&] { return boxes == 1; }));
+    duitest::settle();
     const HWND gift = mainwndtest::childWindowTitled(window_->GetHWND(), QStringLiteral("GiftWnd"));
     ASSERT_TRUE(gift);
     win32::ShowWindow(gift, SW_HIDE);
