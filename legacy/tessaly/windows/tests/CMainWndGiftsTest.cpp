@@ -100,9 +100,11 @@ TEST_F(CMainWndGiftsTest, TheCatalogueIsStoredAndItsPicturesLandInThePerUserFold
         EXPECT_FALSE(QFile::exists(written)) << written.toStdString() << ": the program folder is never written";
     EXPECT_TRUE(QDir(giftFolder() + "/..").entryList({"*.png"}, QDir::Files).isEmpty());
 
-    // Unchanged gifts are stored again but fetch no pictures (the server notes a request after
-    // the client has seen its end, so the count is taken once it has settled).
-    mainwndtest::waitFor([] { return false; }, 300);
+    // Unchanged gifts are stored again but fetch no pictures. The server notes a request after
+    // the client has seen its end, so the count is taken once all six (each gift's animation and
+    // picture) are noted.
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return web_.plain().requests().size() == 6; }))
+        << web_.plain().requests().size();
     const int fetched = web_.plain().requests().size();
     send(2055, 0, 0);
     duitest::settle();
