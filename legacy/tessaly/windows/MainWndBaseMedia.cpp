@@ -347,6 +347,7 @@ int MainWndBase::openMic()
     }
     refreshOwnSpeakerWindow();
     if (trtc::ITRTCCloud *cloud = engine->cloud()) {
+        // This SDK generation takes the start's quality (2) in a call of its own just before it.
         cloud->setAudioQuality(2);
         cloud->startLocalAudio();
     }
