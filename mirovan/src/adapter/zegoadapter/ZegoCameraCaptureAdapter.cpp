@@ -115,6 +115,7 @@ void ZegoCameraCaptureAdapter::setRenderFrame(QFrame *frame)
     frame->setProperty("winId", qulonglong(window));
     qDebug() << "ZegoCameraCaptureAdapter::setRenderFrame ZEGO::AV::SetPreviewView" << window;
     ZEGO::AV::SetPreviewView(reinterpret_cast<void *>(window), ZEGO::AV::PUBLISH_CHN_MAIN);
+    // %llx, not %x: the native handle is 64-bit and %x would log half of it.
     zegoMediaLog("ZEGO set ZEGO::AV::SetPreviewView, frame=%llx", static_cast<unsigned long long>(window));
 }
 

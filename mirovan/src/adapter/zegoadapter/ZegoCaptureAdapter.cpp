@@ -102,6 +102,7 @@ bool ZegoCaptureAdapter::addPublishStream(const QString &streamId)
 {
     if (streamId == m_publishStreamId)
         return true;
+    // Ids must fit the SDK's 512-byte text members: a longer one is refused rather than cut.
     if (streamId.toUtf8().size() > ZegoStreamContext::kMaxIdBytes) {
         qWarning().noquote() << "[ERROR] ZegoCaptureAdapter::addPublishStream: stream id over "
                                     + QString::number(ZegoStreamContext::kMaxIdBytes) + " bytes refused: " + streamId;
@@ -258,7 +259,6 @@ void ZegoCaptureAdapter::startPublish()
     qDebug() << "ZegoCaptureAdapter::startPublish  ZEGO::AV::StartPublish2";
     ZEGO::AV::StartPublish2(id.constData(), id.constData(), 0, nullptr, ZEGO::AV::PUBLISH_CHN_MAIN);
     zegoMediaLog("ZEGO set ZEGO::AV::StartPublish2, streamId=%s", id.constData());
-    qDebug().noquote() << "ZegoCaptureAdapter::startPublish: publish state zego " + m_publishStreamId;
     reportPublishStarted();
 }
 

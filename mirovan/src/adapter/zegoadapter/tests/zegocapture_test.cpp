@@ -218,6 +218,19 @@ TEST_F(ZegoCaptureTest, PublishingWaitsForTheStartAndSendingAndStatesZeroAndOneL
     EXPECT_EQ(journalCount("StartPublish2   0  0"), 1) << journal().join(", ").toStdString();
 }
 
+// A publish start logs the stream it publishes, then the SDK call, and nothing more of its own.
+TEST_F(ZegoCaptureTest, PublishStartLogsTheStreamThenTheSdkCall)
+{
+    CaptureAdapter *adapter = camera();
+    adapter->addPublishStream("t1_1");
+    adapter->enableSendStream(true);
+    qortest::LogCapture log;
+    adapter->start();
+    EXPECT_EQ(log.messagesWith("ZegoCaptureAdapter::startPublish").join('\n').toStdString(),
+              "ZegoCaptureAdapter::startPublish:t1_1\n"
+              "ZegoCaptureAdapter::startPublish  ZEGO::AV::StartPublish2");
+}
+
 TEST_F(ZegoCaptureTest, PreviewBindsAtOnceWithoutThePaintFlagAndAWaitingFrameOnEachWindowChange)
 {
     ICameraCapture *preview = dynamic_cast<ICameraCapture *>(camera());
