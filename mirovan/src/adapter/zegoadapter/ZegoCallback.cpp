@@ -75,11 +75,9 @@ void recordQualityOnMainThread(QObject *context, AVQualitySampleNew sample, bool
         context,
         [sample, withMutes, publish]() mutable {
             if (withMutes) {
-                // The main thread's device states; kept as they are without device control.
-                if (const AdapterHost &devices = adapterHost(); devices.hasDeviceControl()) {
-                    sample.audioMuted = devices.isAudioMuted(sample.streamUserId);
-                    sample.videoMuted = devices.isVideoMuted(sample.streamUserId);
-                }
+                const AdapterHost &devices = adapterHost();
+                sample.audioMuted = devices.isAudioMuted(sample.streamUserId);
+                sample.videoMuted = devices.isVideoMuted(sample.streamUserId);
             }
             if (publish)
                 AVQualityReporter::instance()->updatePublishQuality(sample.streamId, sample);
@@ -350,7 +348,7 @@ void ZegoCallback::OnMixStreamEx(const ZEGO::MIXSTREAM::ZegoMixStreamResultEx &r
                                  int seq)
 {
     zegoMediaLog("ZEGO callback OnMixStreamEx, mixStreamID=%s, seq=%d", orEmpty(mixStreamID), seq);
-    qDebug() << "ZegoMixStreamCallback::OnMixStream: errorCode=" << result.uiErrorCode;
+    qDebug().noquote() << "ZegoMixStreamCallback::OnMixStream: errorCode=" + QString::number(result.uiErrorCode);
     QStringList failed;
     for (int i = 0; result.ppStreamIDs && i < result.nStreamInfoCount; ++i)
         failed << textOf(result.ppStreamIDs[i]);
@@ -373,7 +371,8 @@ void ZegoCallback::endStall(QMap<QString, qint64> &starts, const QString &stream
     qint64 start = 0;
     {
         QMutexLocker lock(&m_mutex);
-        // An end consumes its start; an end without one is not a measured stall.
+        // An end consumes its start: one without a recorded start would count from the epoch, and
+        // a repeated end would report the same stall again, stretched to now.
         start = starts.take(streamId);
     }
     if (start <= 0 || now - start <= thresholdMs)

@@ -106,6 +106,69 @@ TEST(ZegoCallbackSideInfo, ReceivedTextIsLoggedOnOneBoundedLine)
     }
 }
 
+// Each value the client log names is glued to its key, as support searches the log for it; a
+// text the SDK leaves null is logged empty.
+TEST(ZegoCallbackClientLog, CallbacksLogTheirValuesAfterTheirKeys)
+{
+    static const char *const urls[] = {"rtmp://a/live/t1_1", "rtmp://b/live/t1_1"};
+    static const char *const failed[] = {"s1_1", nullptr};
+    struct Case
+    {
+        const char *name;
+        void (*call)(ZegoCallback &);
+        const char *line;
+    };
+    const Case cases[] = {
+        {"mix",
+         [](ZegoCallback &relay) {
+             ZEGO::MIXSTREAM::ZegoMixStreamResultEx result;
+             result.uiErrorCode = 150;
+             result.nStreamInfoCount = 2;
+             result.ppStreamIDs = failed;
+             relay.OnMixStreamEx(result, "t1_mix", 3);
+         },
+         "ZegoMixStreamCallback::OnMixStream: errorCode=150"},
+        {"publish state",
+         [](ZegoCallback &relay) {
+             ZEGO::AV::ZegoStreamInfo info;
+             info.rtmpUrls = urls;
+             info.rtmpUrlCount = 2;
+             relay.OnPublishStateUpdate(0, "t1_1", 1, info, 0);
+         },
+         "ZegoCallback::OnPublishStateUpdate: state=0, streamId=t1_1, publishUrl=rtmp://a/live/t1_1, "
+         "publishUrl=rtmp://b/live/t1_1"},
+        {"device error", [](ZegoCallback &relay) { relay.OnDeviceError(nullptr, 3); },
+         "ZegoCallback::OnDeviceError: deviceName=,errorCode=3"},
+        {"disconnected", [](ZegoCallback &relay) { relay.OnDisconnected("t1", "room1", 7); },
+         "ZegoCallback::OnDisconnected: userId=t1,channelId=room1,errorCode=7"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ZegoCallback relay;
+        qortest::LogCapture log;
+        c.call(relay);
+        EXPECT_TRUE(log.contains(QString::fromUtf8(c.line))) << log.text().toStdString();
+    }
+}
+
+TEST(ZegoCallbackMix, ResultCarriesItsErrorCodeAndEveryListedStream)
+{
+    static const char *const failed[] = {"s1_1", nullptr, "s2_1"};
+    ZegoCallback relay;
+    QSignalSpy results(relay.signalObject(), &ZegoSignalObject::signal_mixStreamResult);
+    ZEGO::MIXSTREAM::ZegoMixStreamResultEx result;
+    result.uiErrorCode = 82;
+    result.nStreamInfoCount = 3;
+    result.ppStreamIDs = failed;
+    relay.OnMixStreamEx(result, "t1_mix", 1);
+    result.ppStreamIDs = nullptr; // a count without a list: nothing to copy
+    relay.OnMixStreamEx(result, "t1_mix", 2);
+    ASSERT_EQ(results.count(), 2);
+    EXPECT_EQ(results.at(0).at(0).toInt(), 82);
+    EXPECT_EQ(results.at(0).at(1).toStringList(), QStringList({"s1_1", "", "s2_1"}));
+    EXPECT_TRUE(results.at(1).at(1).toStringList().isEmpty());
+}
+
 TEST_F(ZegoCallbackTest, PublishQualityGivesQosTextGradeAndASampleWithTheOwnMuteFlags)
 {
     devices()->muteAudio(true, QString(), false, false);
