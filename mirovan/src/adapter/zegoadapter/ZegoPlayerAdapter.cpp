@@ -4,6 +4,7 @@
 #include "adapter/zegoadapter/ZegoErrors.h"
 #include "adapter/zegoadapter/ZegoMediaLog.h"
 #include "adapter/zegoadapter/ZegoStreamContext.h"
+#include "logtext/LoggedMessage.h"
 #include "model/StreamTypes.h"
 #include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
@@ -19,6 +20,12 @@ namespace {
 
 const QString &kService = ReportModule::zego;
 constexpr const char *kPainted = "painted";
+
+// Stream ids come with other clients' announcements: logged cut and escaped, never raw.
+QByteArray loggedId(const QString &streamId)
+{
+    return loggedMessage(streamId).toUtf8();
+}
 
 } // namespace
 
@@ -48,14 +55,9 @@ void ZegoPlayerAdapter::setStream(const QString &streamId, int streamType)
 {
     zegoMediaLog("ZEGO ZegoPlayerAdapter::setStream, streamid=%s, (videoFrame == this->videoFrame)=%d, streamType=%d, "
                  "playingStreamType=%d",
-                 streamId.toUtf8().constData(), 1, streamType, m_requestedMedia);
+                 loggedId(streamId).constData(), 1, streamType, m_requestedMedia);
     if (streamId == m_stream && streamType == m_streamMedia)
         return;
-    if (streamId.toUtf8().size() > ZegoStreamContext::kMaxIdBytes) {
-        qWarning().noquote() << "[ERROR] ZegoPlayerAdapter::setStream: stream id over "
-                                    + QString::number(ZegoStreamContext::kMaxIdBytes) + " bytes refused: " + streamId;
-        return;
-    }
     const QString old = m_stream;
     m_stream = streamId;
     m_streamMedia = streamType;
@@ -71,7 +73,7 @@ void ZegoPlayerAdapter::setStream(const QString &streamId, int streamType)
 
 void ZegoPlayerAdapter::play()
 {
-    zegoMediaLog("ZEGO ZegoPlayerAdapter::play, stop=%d, streamurl=%s", int(m_stopped), m_stream.toUtf8().constData());
+    zegoMediaLog("ZEGO ZegoPlayerAdapter::play, stop=%d, streamurl=%s", int(m_stopped), loggedId(m_stream).constData());
     if (!m_stopped)
         return;
     m_stopped = false;
@@ -84,7 +86,7 @@ void ZegoPlayerAdapter::play()
 void ZegoPlayerAdapter::doPlay()
 {
     zegoMediaLog("ZEGO ZegoPlayerAdapter::doPlay, stop=%d, streamurl=%s", int(m_stopped),
-                 m_stream.toUtf8().constData());
+                 loggedId(m_stream).constData());
     if (m_stopped || m_stream.isEmpty())
         return;
     const QByteArray id = m_stream.toUtf8();
@@ -93,7 +95,8 @@ void ZegoPlayerAdapter::doPlay()
     controlPlay(m_requestedMedia);
     reportPlayerState(QStringLiteral("start"), kService, m_stream, 0);
     ZEGO::AV::PlayStream(id.constData(), m_playerIndex, nullptr);
-    zegoMediaLog("ZEGO set ZEGO::AV::PlayStream, streamid=%s, playerIndex=%d", id.constData(), m_playerIndex);
+    zegoMediaLog("ZEGO set ZEGO::AV::PlayStream, streamid=%s, playerIndex=%d", loggedId(m_stream).constData(),
+                 m_playerIndex);
     m_sdkPlaying = true;
 }
 
@@ -101,13 +104,13 @@ void ZegoPlayerAdapter::stopPlayStream(const QString &streamId)
 {
     const QByteArray id = streamId.toUtf8();
     ZEGO::AV::StopPlayStream(id.constData());
-    zegoMediaLog("ZEGO set ZEGO::AV::StopPlayStream, streamid=%s", id.constData());
+    zegoMediaLog("ZEGO set ZEGO::AV::StopPlayStream, streamid=%s", loggedId(streamId).constData());
     m_sdkPlaying = false;
 }
 
 void ZegoPlayerAdapter::stop()
 {
-    zegoMediaLog("ZEGO ZegoPlayerAdapter::stop, stop=%d, streamurl=%s", int(m_stopped), m_stream.toUtf8().constData());
+    zegoMediaLog("ZEGO ZegoPlayerAdapter::stop, stop=%d, streamurl=%s", int(m_stopped), loggedId(m_stream).constData());
     if (m_stopped)
         return;
     if (!m_stream.isEmpty()) {
@@ -154,7 +157,7 @@ void ZegoPlayerAdapter::onPlayStateUpdated(const QString &, const QString &strea
 {
     if (state != 0 && state != 1)
         qDebug().noquote() << "ZegoPlayerAdapter::onPlayStateUpdated state=" + QString::number(state)
-                                  + ",streamId=" + streamId;
+                                  + ",streamId=" + loggedMessage(streamId);
     if (m_stopped || streamId != m_stream)
         return;
     if (state == 0) {

@@ -2,6 +2,7 @@
 
 #include "adapter/zegoadapter/ZegoPlayerAdapter.h"
 #include "adapter/zegoadapter/ZegoStreamContext.h"
+#include "logtext/LoggedMessage.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -27,7 +28,7 @@ void ZegoPlayerAdapterEx::play()
     m_inner.reset(m_context->acquirePlayerAdapter());
     if (!m_inner)
         return;
-    qDebug().noquote() << "ZegoPlayerAdapterEx::playStream:" + m_stream + " on index:"
+    qDebug().noquote() << "ZegoPlayerAdapterEx::playStream:" + loggedMessage(m_stream) + " on index:"
                               + QString::number(m_inner->playerIndex());
     m_inner->setOuterPlayer(this);
     // Listeners get this adapter, the one they hold, not the borrowed one that every stop deletes.

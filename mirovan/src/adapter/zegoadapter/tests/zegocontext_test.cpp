@@ -561,6 +561,67 @@ TEST_F(ZegoContextTest, PlayerReplaysOnlyForItsOwnChangesAndUpdates)
     EXPECT_EQ(journalCount("StopPlayStream s1_1"), stops);
 }
 
+// A running player switches to whatever id it is given: the SDK takes the id as a plain text of
+// any length, so a long one is played, not refused.
+TEST_F(ZegoContextTest, RunningPlayerSwitchesToALongStreamId)
+{
+    enterRoom();
+    std::unique_ptr<PlayerAdapter> player(StreamContext::createPlayerAdapter());
+    player->setStream("s1_1", 3);
+    player->play();
+    const QString longId = QStringLiteral("s1_") + QString(600, QLatin1Char('x'));
+    player->setStream(longId, 3);
+    EXPECT_EQ(player->stream(), longId);
+    EXPECT_EQ(journalCount("StopPlayStream s1_1"), 1);
+    EXPECT_EQ(journalCount("PlayStream " + longId + " "), 1);
+}
+
+// Stream ids come with other clients' announcements: every line the players write about one,
+// in the debug log and in the media log, carries it escaped on that one line.
+TEST_F(ZegoContextTest, PlayersLogAnnouncedStreamIdsEscapedOnTheirLines)
+{
+    enterRoom();
+    const QString id = QStringLiteral("s1_1\nforged line");
+    QTemporaryDir folder;
+    log4z::Log4zManager *mediaLog = log4z::Log4zManager::instance();
+    mediaLog->setLoggerPath(folder.path().toStdString());
+    ASSERT_TRUE(mediaLog->start());
+    qortest::LogCapture log;
+
+    std::unique_ptr<PlayerAdapter> pooled(StreamContext::createPlayerAdapter());
+    pooled->setStream(id, 3);
+    pooled->play();
+    emit relay()->signal_playStateUpdated("room1", id, 1001);
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("errorCode=1001"); }));
+    pooled->stop();
+    pooled.reset();
+    setMaxSeatCount(40);
+    std::unique_ptr<PlayerAdapter> ex(StreamContext::createPlayerAdapter());
+    ex->setStream(id, 3);
+    ex->play();
+    ex->stop();
+
+    const std::string file = mediaLog->currentFile();
+    mediaLog->stop();
+    const QString media = QString::fromUtf8(qortest::readFile(QString::fromStdString(file)));
+    const QString escaped = QStringLiteral("s1_1\\nforged line");
+    EXPECT_TRUE(log.contains("state=1001,streamId=" + escaped));
+    EXPECT_TRUE(log.contains("ZegoPlayerAdapterEx::playStream:" + escaped + " on index:"));
+    int playerLines = 0;
+    for (const QString &line : log.messagesWith("forged line")) {
+        if (!line.startsWith(QLatin1String("ZegoPlayerAdapter")))
+            continue;
+        ++playerLines;
+        EXPECT_FALSE(qortest::hasControlCharacter(line)) << line.toStdString();
+    }
+    EXPECT_GE(playerLines, 2);
+    for (const char *call : {"ZegoPlayerAdapter::setStream, streamid=", "ZegoPlayerAdapter::play, stop=1, streamurl=",
+                             "ZEGO set ZEGO::AV::PlayStream, streamid=", "ZEGO set ZEGO::AV::StopPlayStream, streamid=",
+                             "ZegoPlayerAdapter::stop, stop=0, streamurl="})
+        EXPECT_TRUE(media.contains(QLatin1String(call) + escaped)) << call;
+    EXPECT_FALSE(media.contains(QStringLiteral("\nforged line")));
+}
+
 // Audio and video are switched on for what the request shares with the stream; settings made on
 // an idle borrowing player reach the adapter it borrows.
 TEST_F(ZegoContextTest, PlayersActivateWhatTheRequestSharesWithTheStream)
