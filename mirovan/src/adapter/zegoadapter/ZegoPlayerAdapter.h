@@ -40,7 +40,8 @@ public:
     void detachFromContext();
 
 public slots:
-    // (Re)starts playing the stream at once.
+    // (Re)starts playing the stream at once; public, as the context replays a held stream that
+    // is announced again.
     void doPlay();
 
 protected:
