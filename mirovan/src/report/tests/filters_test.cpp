@@ -63,6 +63,33 @@ TEST_F(FilterTest, TheTwelfthCallInAMinuteIsRefusedAndTheNinetiethLaterBlocksFor
     EXPECT_TRUE(check("other"));
 }
 
+// Keys carry outside texts (stream ids of other clients): each refusal is logged with the key
+// escaped on its one line.
+TEST_F(FilterTest, RefusalsLogTheirKeyEscapedOnOneLine)
+{
+    const QString key = QStringLiteral("play_s1_1\nforged");
+    qortest::LogCapture log;
+    EXPECT_TRUE(check(key));
+    EXPECT_FALSE(check(key)); // too frequent
+    for (int i = 2; i <= 11; ++i) {
+        now += 2000;
+        EXPECT_TRUE(check(key)) << i;
+    }
+    now += 2000;
+    EXPECT_FALSE(check(key)); // over the count of a minute
+    now += 60000;
+    for (int i = 1; i <= 90; ++i) {
+        check(key);
+        now += 7000;
+    }
+    const QString escaped = QStringLiteral("play_s1_1\\nforged");
+    for (const char *label : {"FrequencyFilter too freq:", "FrequencyFilter overcount:",
+                              "FrequencyFilter to max count limit:"})
+        EXPECT_EQ(log.messages().filter(QLatin1String(label) + escaped).size(), 1) << label;
+    for (const QString &line : log.messages())
+        EXPECT_FALSE(qortest::hasControlCharacter(line)) << line.toStdString();
+}
+
 TEST_F(FilterTest, ClearForgetsBlockedKeys)
 {
     for (int i = 0; i < 12; ++i) {

@@ -3,6 +3,8 @@
 #include "report/LazyInstance.h"
 #include "report/ReportClock.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QDebug>
 #include <QMutexLocker>
 
@@ -22,7 +24,7 @@ bool FrequencyFilter::checkIsToMaxCount(const QString &key)
         return true;
     const int count = ++watched.value();
     if (count == m_blockCount) {
-        qCritical().noquote() << QStringLiteral("FrequencyFilter to max count limit:") + key;
+        qCritical().noquote() << QStringLiteral("FrequencyFilter to max count limit:") + loggedMessage(key);
         return false;
     }
     return count < m_blockCount;
@@ -49,13 +51,13 @@ bool FrequencyFilter::isPassCheck(const QString &key)
     for (const Pass &pass : qAsConst(m_passes)) {
         if (pass.key == key) {
             if (now - pass.time < m_repeatInterval) {
-                qDebug().noquote() << QStringLiteral("FrequencyFilter too freq:") + key;
+                qDebug().noquote() << QStringLiteral("FrequencyFilter too freq:") + loggedMessage(key);
                 return false;
             }
             ++count;
         }
         if (count > m_limitInWindow) {
-            qDebug().noquote() << QStringLiteral("FrequencyFilter overcount:") + key;
+            qDebug().noquote() << QStringLiteral("FrequencyFilter overcount:") + loggedMessage(key);
             if (!m_watched.contains(key))
                 m_watched.insert(key, m_limitInWindow);
             return false;
