@@ -172,6 +172,8 @@ public:
     static constexpr const wchar_t *ChatFace = L"Microsoft YaHei";
     static constexpr std::uint32_t ChatColours[5] = {0xFFFF5522, 0xFFFFCC33, 0xFF33BB44, 0xFF0099FF, 0xFF000000};
 
+    // A folder as a tip's link: with one separator at its end, also when it is stored with one.
+    static QString folderWithSeparator(const QString &folder);
     // The recording's file: "<folder>/<yyyy>-<MM>-<dd>_<hh>-<mm>-<ss>.wmv" of the start.
     static CString recordingFileName(const CString &folder, const QDateTime &at);
     // The recorder's record for the work area less the frame's border on each side.

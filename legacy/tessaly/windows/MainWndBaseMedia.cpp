@@ -21,7 +21,6 @@
 #include "win/WinUser.h"
 #include "win32/msg/WindowState.h"
 
-#include <QDir>
 
 #include <memory>
 #include <string>
@@ -454,8 +453,8 @@ bool MainWndBase::takeScreenshot(bool tipNeedsLanguage)
         ensureCaptureTip();
         return true;
     }
-    // The link opens the folder.
-    showCaptureTip(languageText(352, L""), QDir::toNativeSeparators(folder) + QDir::separator(), 0xFF363C42);
+    // The link opens the folder; it names it with this system's separator, as the recording's tip does.
+    showCaptureTip(languageText(352, L""), folderWithSeparator(folder), 0xFF363C42);
     return true;
 }
 

@@ -34,12 +34,6 @@ struct OutputSize
 // By the options' size index; 2 is 1080 by 720 as the recorder has always been told.
 constexpr OutputSize kOutputSizes[] = {{640, 480}, {800, 600}, {1080, 720}, {1920, 1080}};
 
-// The folder with one separator at its end: a stored folder may end with one already.
-QString folderWithSeparator(const QString &folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-
 void clearRecordBox(DuiLib::COptionUI *box)
 {
     box->Selected(false, false);
@@ -47,6 +41,11 @@ void clearRecordBox(DuiLib::COptionUI *box)
 }
 
 } // namespace
+
+QString MainWndBase::folderWithSeparator(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
 
 CString MainWndBase::recordingFileName(const CString &folder, const QDateTime &at)
 {

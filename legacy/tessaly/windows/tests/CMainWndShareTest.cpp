@@ -460,6 +460,24 @@ TEST_F(CMainWndShareTest, AScreenshotOfTheWindowIsWrittenToTheCaptureFolderAndRe
     EXPECT_TRUE(logText().contains(QStringLiteral("Infor : capture tip: 截图已保存到 ") + dir.path() + "/shots/"));
 }
 
+// A capture folder stored with its separator at the end gets no second one in the tip's link.
+TEST_F(CMainWndShareTest, TheScreenshotTipLinksTheFolderWithOneSeparator)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/shots";
+    for (const QString &stored : {folder, folder + "/"}) {
+        SCOPED_TRACE(stored.toStdString());
+        OptionInfo options = CGlobalContext::instance()->options();
+        options.capturepath = CString(stored);
+        CGlobalContext::instance()->setOptions(options);
+        const int start = logText().size();
+        window_->paintManager().SendNotify(window_->paintManager().FindControl(L"CaptureBtn"), L"click");
+        ASSERT_FALSE(window_->lastScreenshot().isEmpty());
+        EXPECT_TRUE(logText().mid(start).contains(QStringLiteral("Infor : capture tip: 截图已保存到 ") + folder + "/\n"))
+            << logText().mid(start).toStdString();
+    }
+}
+
 TEST_F(CMainWndShareTest, LeavingTheClassroomEndsTheDrawingProgramAndClosesTheShareView)
 {
     if (!qortest::runInProgramFolder(drawingProgramFolder()))
