@@ -258,10 +258,10 @@ void MainWndBase::onFileInfo(WPARAM wParam, LPARAM lParam)
 
 void MainWndBase::onFileList(WPARAM, LPARAM lParam)
 {
-    m_flags |= FilesAnswered;
     const auto *list = reinterpret_cast<const std::vector<FileRecord> *>(lParam);
     if (!list)
         return;
+    m_flags |= FilesAnswered;
     CDocFileManager &manager = CDocFileManager::instance();
     if (!list->empty() && m_fileServers.empty())
         requestDocServer();

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 
 namespace tessaly {
@@ -225,7 +226,8 @@ void MainWndBase::deleteUploadedPackage(std::uint32_t cookie)
         return;
     // An uploaded picture set lies in the download folder under its own name.
     const QString path = QDir(folder).filePath(doc.name.toQString());
-    if (QFileInfo(path).isFile() && !QFile::remove(path))
+    // A package already gone is a failed delete too; the C call leaves its reason in errno.
+    if (std::remove(QFile::encodeName(path).constData()) != 0)
         CLogger::instance().logf(L"Error : delete tql file failed, file id = %I64u, error code = %d",
                                  static_cast<unsigned long long>(doc.fileId), errno);
 }

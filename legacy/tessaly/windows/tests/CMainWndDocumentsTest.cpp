@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 using namespace tessaly;
 using qortest::LegacyFileServer;
 using qortest::LegacyWebServer;
@@ -368,6 +370,44 @@ TEST_F(CMainWndDocumentsTest, APictureSetIsPackedUploadedAndItsPackageRemovedAft
     EXPECT_TRUE(newLog().contains("Error : calculate image MD5 value failed."));
     EXPECT_EQ(newLog().count("Infor : upload file("), 1);
     mfc::setDialogAnswerer({});
+}
+
+TEST_F(CMainWndDocumentsTest, AFinishedUploadDeletesItsPackageAndAPackageAlreadyGoneIsLogged)
+{
+    // The transfer's own callback, as the file server's thread calls it.
+    struct Transfer : CMainWnd
+    {
+        using MainWndBase::OnFileTransferCallback;
+    };
+    const struct
+    {
+        std::uint32_t cookie;
+        std::uint32_t fileId;
+        bool onDisk;
+    } cases[] = {{71, 4301, true}, {72, 4302, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.onDisk);
+        const QString name = QStringLiteral("图片集%1.tql").arg(c.cookie);
+        QDir().mkpath(folder());
+        if (c.onDisk) {
+            QFile package(folder() + name);
+            ASSERT_TRUE(package.open(QIODevice::WriteOnly));
+            package.write("tql");
+        }
+        DocFileInfo doc;
+        doc.cookie = c.cookie;
+        doc.name = CString(name);
+        doc.state = 2;
+        doc.folder = CMainWnd::downloadFolder();
+        CDocFileManager::instance().addFile(doc);
+        const QString failed = QStringLiteral("Error : delete tql file failed, file id = %1, error code = ").arg(c.fileId);
+        Transfer::OnFileTransferCallback(1, c.fileId, 0, 1, 100, 0, 0, c.cookie, 0, static_cast<MainWndBase *>(window_.get()));
+        ASSERT_TRUE(mainwndtest::waitFor([&] {
+            return newLog().contains(QStringLiteral("file send finish, file_id:%1,").arg(c.fileId));
+        }));
+        EXPECT_FALSE(QFile::exists(folder() + name));
+        EXPECT_EQ(newLog().contains(failed + QString::number(ENOENT)), !c.onDisk) << newLog().toStdString();
+    }
 }
 
 TEST_F(CMainWndDocumentsTest, ARemovedDocumentTakesOnlyItsOwnFiles)

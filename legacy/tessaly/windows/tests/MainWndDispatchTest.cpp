@@ -265,12 +265,24 @@ TEST_F(MainWndDispatchTest, AMessageWithoutItsObjectChangesNothing)
         send(2036, 0, 0);
         EXPECT_TRUE(face->IsSelected()) << "no emoticon was chosen: the picker's box stays as it is";
 
-        // An empty notation list still answers the query; a missing one does not.
-        send(WM_USER_NOTATION_LIST, 0, 0);
-        EXPECT_FALSE(window->flags() & MainWndBase::NotationsAnswered);
-        if (w.kind.role == kClassic.role) {
-            send(WM_USER_NOTATION_LIST, 0, LPARAM(new std::vector<NotationItem>));
-            EXPECT_TRUE(window->flags() & MainWndBase::NotationsAnswered);
+        // An empty notation or file list still answers its query; a missing one does not.
+        const struct
+        {
+            UINT message;
+            std::uint16_t answered;
+            std::function<LPARAM()> empty;
+        } lists[] = {
+            {WM_USER_NOTATION_LIST, MainWndBase::NotationsAnswered, [] { return LPARAM(new std::vector<NotationItem>); }},
+            {WM_USER_FILE_LIST, MainWndBase::FilesAnswered, [] { return LPARAM(new std::vector<FileRecord>); }},
+        };
+        for (const auto &l : lists) {
+            SCOPED_TRACE(l.message);
+            send(l.message, 0, 0);
+            EXPECT_FALSE(window->flags() & l.answered);
+            if (w.kind.role == kClassic.role) {
+                send(l.message, 0, l.empty());
+                EXPECT_TRUE(window->flags() & l.answered);
+            }
         }
     }
 }
