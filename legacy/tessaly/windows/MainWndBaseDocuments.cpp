@@ -58,6 +58,7 @@ bool MainWndBase::openLocalPackage(std::uint32_t owner, std::uint64_t fileId, co
     }
     DocPages pages;
     pages.count = slides.totalPage;
+    // A stored page of 0 names no slide; a deck with no current page would count as not shown.
     pages.current = slides.curPage ? slides.curPage : 1;
     pages.paths = slides.pages;
     CDocFileManager::instance().setPages(fileId, owner, md5, pages);
