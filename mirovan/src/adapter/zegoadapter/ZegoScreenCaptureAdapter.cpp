@@ -256,8 +256,12 @@ void ZegoScreenCaptureAdapter::start()
     ZEGO::AV::SetVideoEncodeResolution(encoded.width(), encoded.height(), kAux);
     zegoMediaLog("ZEGO set ZEGO::AV::SetVideoEncodeResolution, width=%d, height=%d, channel=PUBLISH_CHN_AUX",
                  encoded.width(), encoded.height());
-    if (!m_publishStreamId.isEmpty() && m_sending)
+    if (!m_publishStreamId.isEmpty() && m_sending) {
+        // A new share gets its own publish retries, as a camera start does; one whose retries ran
+        // out before would otherwise never be retried again.
+        m_retryCount = 0;
         startPublish();
+    }
     m_stopped = false;
 }
 

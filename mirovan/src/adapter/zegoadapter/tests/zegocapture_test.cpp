@@ -101,6 +101,39 @@ TEST_F(ZegoCaptureTest, PublishRetriesCountOnlyTheOwnStreamAndStopAfterFive)
     EXPECT_EQ(journalCount("StartPublish2 t1_1 t1_1"), 7);
 }
 
+// A start after the retries ran out publishes with a fresh count, for the camera and the screen.
+TEST_F(ZegoCaptureTest, RestartAfterTheLastRetryRetriesAgain)
+{
+    struct Case
+    {
+        const char *name;
+        bool screen;
+        QString stream;
+    };
+    const Case cases[] = {{"camera", false, "t1_1"}, {"screen", true, "t1_4"}};
+    enterRoom();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureAdapter *adapter = capture(c.screen);
+        adapter->addPublishStream(c.stream);
+        adapter->enableSendStream(true);
+        ZEGO::TEST::setPublishResult(kRetryable);
+        qortest::LogCapture log;
+        const QString publish = QStringLiteral("StartPublish2 %1 %1").arg(c.stream);
+        const QString stopTrying = QStringLiteral("reach max try count, stop try");
+        adapter->start();
+        ASSERT_TRUE(qortest::waitUntil([&] { return log.contains(stopTrying); }));
+        EXPECT_EQ(journalCount(publish), 6);
+        adapter->stop();
+        adapter->start();
+        ASSERT_TRUE(qortest::waitUntil([&] { return log.messagesWith(stopTrying).size() == 2; }));
+        EXPECT_EQ(journalCount(publish), 12);
+        adapter->stop();
+        ZEGO::TEST::setPublishResult(0);
+        ZEGO::TEST::clearJournal();
+    }
+}
+
 // The camera on the main channel and the screen on the auxiliary one each report their own
 // stream's publishing.
 TEST_F(ZegoCaptureTest, PublishingReportsItsStartSuccessErrorAndStopOnce)
