@@ -381,8 +381,6 @@ TEST_F(ZegoCaptureTest, EncodedScreenSizeAndErrorTexts)
         EXPECT_EQ(ZegoScreenCaptureAdapter::errorText(code), text);
 }
 
-// The older share form: the screen goes out on the auxiliary channel through the external
-// device, the camera is switched off and the microphone goes out as "audio_" + the stream id.
 // Frames reach the SDK's client only between its start and stop; the SDK's destruction request
 // removes the current device whatever pointer it names.
 TEST(ZegoExternalCapture, ClientIsHandedOutOnlyWhileCapturing)
@@ -431,6 +429,8 @@ TEST(ZegoExternalCapture, ClientIsHandedOutOnlyWhileCapturing)
     EXPECT_EQ(factory.device(), nullptr);
 }
 
+// The older share form: the screen goes out on the auxiliary channel through the external
+// device, the camera is switched off and the microphone goes out as "audio_" + the stream id.
 TEST_F(ZegoCaptureTest, ScreenShareReachesViewersThroughTheExternalDevice)
 {
     enterRoom();
