@@ -405,7 +405,9 @@ void ZegoScreenCaptureAdapter::onScreenCaptureError(int error, const QString &er
     zegoMediaLog("ZEGO callback onScreenCaptureError, err=%d, errStr=%s", error, errorString.toUtf8().constData());
     m_lastError = error;
     QTimer::singleShot(kRestartDelayMs, this, [this] {
-        if (m_stopped || !m_desktopUnlocked || m_restartCount >= kMaxRestarts)
+        // Only while the desktop is still the source: once a provider took over, the library is
+        // released, and a restart would leave a desktop capture running that no stop ends.
+        if (m_stopped || m_externalScreenProvider || !m_desktopUnlocked || m_restartCount >= kMaxRestarts)
             return;
         ++m_restartCount;
         restartCapture();

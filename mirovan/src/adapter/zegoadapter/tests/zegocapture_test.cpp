@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
+#include <QTimer>
 
 #include <vector>
 
@@ -487,6 +488,35 @@ TEST_F(ZegoCaptureTest, CaptureErrorsRestartFiveTimesAndAnUnlockStartsOver)
     EXPECT_EQ(zego_screencapture_test_excluded_count(), 3);
     adapter->clearExcludedWindows();
     EXPECT_EQ(zego_screencapture_test_excluded_count(), 0);
+    adapter->stop();
+}
+
+// An error just before the class window takes over from the desktop restarts nothing: the
+// released library would go on grabbing the desktop with no stop to come.
+TEST_F(ZegoCaptureTest, PendingCaptureRestartIsDroppedOnceAProviderTookOver)
+{
+    ZegoScreenCaptureAdapter *adapter = screen();
+    _CaptureContent content;
+    content.screenSize = QSize(320, 240);
+    adapter->setCaptureContent(content);
+    adapter->start();
+    ASSERT_EQ(zego_screencapture_test_start_count(), 1);
+    QLabel shown;
+    shown.setFixedSize(320, 240);
+    shown.show();
+    WindowSnapShotProvider provider;
+    provider.attachWidget(&shown);
+    // Armed after the adapter's restart timer with the same delay, so it fires after that one.
+    bool restartDue = false;
+    QObject receiver;
+    QObject::connect(adapter, &CaptureAdapter::signal_screenCaptureError, &receiver, [&](int, const QString &) {
+        adapter->setExternalScreenProvider(&provider);
+        QTimer::singleShot(ZegoScreenCaptureAdapter::kRestartDelayMs, &receiver, [&] { restartDue = true; });
+    });
+    zego_screencapture_test_raise_error(4);
+    ASSERT_TRUE(qortest::waitUntil([&] { return restartDue; }, 5000));
+    EXPECT_EQ(adapter->restartCount(), 0);
+    EXPECT_EQ(journalCount("zego_screencapture_start_capture"), 1);
     adapter->stop();
 }
 
