@@ -47,6 +47,7 @@ bool collectSystemInfo(SystemInfo &info)
                                      win32::serverR2() != 0);
     info.macAddress.Empty();
     QList<win32::AdapterInfo> adapters;
+    // The layer hands over the whole list in one call: there is no fixed buffer to grow and retry.
     if (win32::GetAdaptersInfo(adapters)) {
         for (const win32::AdapterInfo &adapter : adapters) {
             if (adapter.address.isEmpty())
