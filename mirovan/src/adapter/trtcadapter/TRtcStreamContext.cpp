@@ -20,6 +20,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -46,11 +47,12 @@ QString TRtcStreamContext::loggableConfig(const QString &configJson)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-// Written with a JSON writer rather than pasted into the text, so a quote in a channel id cannot
-// change the record.
+// The channel id goes in as a JSON string written by the JSON writer, so a quote in it cannot
+// change the record; the text around it stays as the room servers know it.
 QByteArray TRtcStreamContext::businessInfo(const QString &channelId)
 {
-    return QJsonDocument(QJsonObject{{QStringLiteral("strGroupId"), channelId}}).toJson(QJsonDocument::Compact);
+    const QByteArray quoted = QJsonDocument(QJsonArray{channelId}).toJson(QJsonDocument::Compact);
+    return "{\"strGroupId\": " + quoted.mid(1, quoted.size() - 2) + '}';
 }
 
 TRtcStreamContext *TRtcStreamContext::current()

@@ -76,8 +76,11 @@ void TRtcStreamContext::joinChannel(const QString &channelId)
                                   .arg(m_joiningChannel);
         return;
     }
-    if (!m_tRtcEngine)
+    if (!m_tRtcEngine) {
+        // A context whose engine start failed stays current without an engine to enter with.
+        qWarning() << "--no engine, cannot join channel" << channelId;
         return;
+    }
     m_joiningChannel = true;
     m_currentChannelId = channelId;
     m_tRtcEngine->setAudioQuality(1);

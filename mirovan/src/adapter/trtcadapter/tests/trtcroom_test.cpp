@@ -46,7 +46,7 @@ TEST_F(TRtcRoomTest, EntersTheChannelAsTheGroupOfItsBusinessInformation)
     const QStringList lines = journal();
     const int enter = lines.indexOf(QRegularExpression("^enterRoom .*"));
     ASSERT_GE(enter, 0);
-    EXPECT_TRUE(lines.at(enter).startsWith(QStringLiteral("enterRoom 1400 t1 4294967295 0 20 {\"strGroupId\":\"room\\\"1\"}")))
+    EXPECT_TRUE(lines.at(enter).startsWith(QStringLiteral("enterRoom 1400 t1 4294967295 0 20 {\"strGroupId\": \"room\\\"1\"}")))
         << lines.at(enter).toStdString();
     // Local audio starts muted before the entry.
     EXPECT_LT(lines.indexOf(QStringLiteral("muteLocalAudio 1")), enter);
