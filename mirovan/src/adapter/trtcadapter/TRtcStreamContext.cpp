@@ -18,6 +18,9 @@
 
 #include <media/trtc/TRTCCloud.h>
 
+#include <cmath>
+#include <limits>
+
 #include <QDebug>
 #include <QDir>
 #include <QJsonArray>
@@ -31,8 +34,13 @@ namespace {
 // A decimal integer from a JSON number (truncated) or text; 0 otherwise.
 int intOf(const QJsonValue &value)
 {
-    if (value.isDouble())
-        return int(value.toDouble());
+    if (value.isDouble()) {
+        const double whole = std::trunc(value.toDouble());
+        // Casting a number beyond int is undefined; it counts as no number, as an over-long text does.
+        if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max())
+            return 0;
+        return int(whole);
+    }
     if (value.isString())
         return value.toString().toInt();
     return 0;

@@ -143,6 +143,34 @@ TEST_F(TRtcRoomTest, ANonNumericAppIdStartsWithZeroAndNoLogLineHoldsTheSignature
     EXPECT_TRUE(TRtcStreamContext::loggableConfig(configJson()).contains(QStringLiteral("\"appId\"")));
 }
 
+// A number beyond int counts as no number, as an over-long text does, instead of an arbitrary value.
+TEST_F(TRtcRoomTest, AConfigNumberBeyondIntIsStoredAsZero)
+{
+    struct Case
+    {
+        const char *key;
+        QJsonValue value;
+        int expected;
+    };
+    const Case cases[] = {
+        {"appId", 5e9, 0},
+        {"appId", "99999999999", 0},
+        {"fps", -3e10, 0},
+        {"bitrate", 2147483647.9, 2147483647},
+        {"height", -2147483648.5, -2147483647 - 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        StreamContext::updateConfig(configJson({{c.key, c.value}}));
+        const QString key = QString::fromLatin1(c.key);
+        const int stored = key == "appId" ? trtc()->appId()
+                           : key == "fps" ? trtc()->fps()
+                           : key == "bitrate" ? trtc()->bitrate()
+                                              : trtc()->height();
+        EXPECT_EQ(stored, c.expected);
+    }
+}
+
 TEST_F(TRtcRoomTest, TheEngineStartsWithItsLogFolderAndSettingsInOrder)
 {
     StreamContext::uninitialize();
