@@ -42,7 +42,7 @@ public:
     static StreamVolumeLevel toVolumeLevel(int volume);
     static StreamQuality toStreamQuality(int quality);
     static QString stripDevicePrefix(const QString &id);
-    // The business information of a room entry, written with a JSON writer.
+    // The business information of a room entry, the channel id escaped by a JSON writer.
     static QByteArray businessInfo(const QString &channelId);
 
     TRtcStreamContext();
