@@ -14,6 +14,9 @@
 #include "report/ReportFunctions.h"
 #include "utils/standardpath/StandardPath.h"
 
+#include <cmath>
+#include <limits>
+
 #include <QDateTime>
 #include <QDebug>
 #include <QFrame>
@@ -37,8 +40,13 @@ int evenDown(int value)
 
 int AgoraStreamContext::configInt(const QJsonValue &value)
 {
-    if (value.isDouble())
-        return int(value.toDouble());
+    if (value.isDouble()) {
+        const double whole = std::trunc(value.toDouble());
+        // Casting a number beyond int is undefined; it counts as no number, as an over-long text does.
+        if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max())
+            return 0;
+        return int(whole);
+    }
     if (value.isString())
         return value.toString().toInt();
     return 0;

@@ -6,6 +6,7 @@
 #include "utils/standardpath/StandardPath.h"
 
 #include <QDir>
+#include <QJsonValue>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -143,6 +144,19 @@ TEST_F(AgoraNamedUserTest, AUserIdThatIsNoNumberJoinsWithUidZeroAndTheEngineAssi
     agora::rtc::uid_t uid = 0;
     EXPECT_TRUE(AgoraStreamContext::parseUid(QStringLiteral("4294967295"), &uid));
     EXPECT_EQ(uid, 4294967295u);
+}
+
+// A configured number beyond int counts as no number, as an over-long text does.
+TEST(AgoraConfigInt, NumbersBeyondIntCountAsNone)
+{
+    const struct { QJsonValue value; int expected; } cases[] = {
+        {QJsonValue(1280), 1280},          {QJsonValue(15.9), 15},
+        {QJsonValue(-3.5), -3},            {QJsonValue(QStringLiteral("720")), 720},
+        {QJsonValue(3e9), 0},              {QJsonValue(-3e9), 0},
+        {QJsonValue(QStringLiteral("99999999999")), 0}, {QJsonValue(true), 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AgoraStreamContext::configInt(c.value), c.expected) << c.value.toVariant().toString().toStdString();
 }
 
 TEST_F(AgoraChannelTest, ARefusedJoinOrError17GiveAnEmptyRoomAndError18CountsAsLeft)
