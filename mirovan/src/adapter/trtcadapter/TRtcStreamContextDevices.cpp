@@ -334,7 +334,8 @@ void TRtcStreamContext::_stopDeviceTest()
         stopCameraTest();
     if (!m_testMicId.isEmpty())
         stopMicTest();
-    if (!m_testSpeakerId.isEmpty())
+    // A speaker test started without a speaker id still plays its file: the file tells it runs.
+    if (!m_testSpeakerId.isEmpty() || !m_testSpeakerFile.isEmpty())
         stopSpeakerTest();
     m_testCameraId.clear();
     m_testMicId.clear();

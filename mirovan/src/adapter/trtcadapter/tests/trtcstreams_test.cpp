@@ -432,6 +432,16 @@ TEST_F(TRtcStreamsTest, DeviceTestsOutsideTheRoom)
     EXPECT_TRUE(cameras.contains(QStringLiteral("@device:pnp:camera-0")));
 }
 
+// A speaker test on the default speaker (no id given) must end with the device test too.
+TEST_F(TRtcStreamsTest, EndingTheDeviceTestStopsASpeakerTestWithoutASpeakerId)
+{
+    StreamContext::testSpeaker(QString(), QStringLiteral("/tmp/ring.wav"));
+    ASSERT_EQ(journalCount(QStringLiteral("startSpeakerDeviceTest")), 1);
+    const int stops = journalCount(QStringLiteral("stopSpeakerDeviceTest"));
+    StreamContext::stopDeviceTest();
+    EXPECT_EQ(journalCount(QStringLiteral("stopSpeakerDeviceTest")), stops + 1);
+}
+
 TEST_F(TRtcStreamsTest, EveryDeviceCallOfTheSdkIsLogged)
 {
     QTemporaryDir folder;
