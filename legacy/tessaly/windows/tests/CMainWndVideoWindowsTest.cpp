@@ -149,7 +149,10 @@ TEST_F(CMainWndVideoWindowsTest, WithoutACameraNothingGoesOnTheAir)
         mediaengine::Control::removeDevice(mediaengine::DeviceKind::Camera, c.id.toQString().toStdString());
     duitest::answerNextModal([](DuiLib::CWindowWnd *w) { w->Close(); });
     option(L"VideoCheck")->Selected(true);
-    waitFor([] { return false; }, 300); // checks absence: nothing goes on the air meanwhile
+    // A camera put on the air posts its record to the window: a countdown posted after it is
+    // handled after it.
+    ::PostMessageW(window_->GetHWND(), WM_USER_CLASS_COUNTDOWN, 0, LPARAM(new std::uint32_t(4321)));
+    EXPECT_TRUE(waitFor([&] { return window_->classTime() == 4321u; }));
     for (const MediaDeviceInfo &c : cameras)
         mediaengine::Control::addDevice(mediaengine::DeviceKind::Camera, c.id.toQString().toStdString(),
                                         c.name.toQString().toStdString());

@@ -52,7 +52,28 @@ using mainwndtest::waitFor;
 namespace {
 
 // A publish window of one kind, created offscreen on its skin for a user of `role`.
-using PublicModeMainWndTest = mainwndtest::AnyWindowFixture;
+class PublicModeMainWndTest : public mainwndtest::AnyWindowFixture
+{
+protected:
+    // Removes member `userId` over the web (a kick-out confirmed with its box ticked) and waits
+    // until `web` has the removal. The window's web requests go out one after another, so once
+    // this one is in, every request the window queued before it is in too.
+    void removeOverTheWeb(qortest::LegacyWebServer &web, std::uint32_t userId)
+    {
+        const QByteArray target = "userId=" + QByteArray::number(userId) + "&";
+        const auto count = [&] {
+            const QList<qortest::TestHttpServer::Request> removals = web.requestsTo("/liveCourse.do");
+            return std::count_if(removals.begin(), removals.end(),
+                                 [&](const qortest::TestHttpServer::Request &r) { return r.target.contains(target); });
+        };
+        const auto before = count();
+        const auto arrived = [&] { return count() > before; };
+        duitest::answerNextModal(
+            [](DuiLib::CWindowWnd *box) { box->Close(CTQCheckMessageBox::kOk | CTQCheckMessageBox::kChecked); });
+        send(2043, 0, LPARAM(userId));
+        ASSERT_TRUE(waitFor(arrived)) << "removal of " << userId;
+    }
+};
 
 } // namespace
 
@@ -591,7 +612,7 @@ TEST_F(PublicModeMainWndTest, AGrantedExtensionHoldsItsButtonAndIsReportedForPin
             const QByteArray target = reported().first().target;
             EXPECT_TRUE(target.endsWith(expected)) << target.toStdString();
         } else {
-            waitFor([] { return false; }, 300); // checks absence: a report would be in by now
+            removeOverTheWeb(web, 78);
             EXPECT_TRUE(reported().isEmpty()) << "own role 3 is not reported";
         }
     }
@@ -713,8 +734,11 @@ TEST_F(PublicModeMainWndTest, AKickOutIsConfirmedAndACourseRemovalCarriesTheLogi
             EXPECT_TRUE(removal.target.contains("action=deleteStudent&userId=77&handlerId=1001"));
             EXPECT_TRUE(removal.header("Cookie").contains("LRTQUSS=abc")) << "the server can check the handler";
         } else {
-            waitFor([] { return false; }, 300); // checks absence: a removal would be in by now
-            EXPECT_TRUE(removals().isEmpty());
+            removeOverTheWeb(web, 78);
+            const QList<qortest::TestHttpServer::Request> removed = removals();
+            EXPECT_TRUE(std::none_of(removed.begin(), removed.end(), [](const qortest::TestHttpServer::Request &r) {
+                return r.target.contains("userId=77&");
+            }));
         }
     }
     close();
