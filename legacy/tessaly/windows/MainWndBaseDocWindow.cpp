@@ -142,7 +142,9 @@ void MainWndBase::captureDocWindow(bool on)
 
 void MainWndBase::onDocWindowResized(WPARAM, LPARAM)
 {
-    if (publishMode())
+    // The document area is the teacher's stream: another role's resize must not start a capture
+    // of its own, nor stop one running.
+    if (publishMode() && MainWndMembers::isTeacherRole(CGlobalContext::instance()->userRole()))
         captureDocWindow(true);
 }
 

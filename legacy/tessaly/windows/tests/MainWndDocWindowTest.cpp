@@ -362,6 +362,22 @@ TEST_F(DocWindowTest, PublishModeSendsTheTabWindowFromItsCornerAsTheMainStream)
     CGlobalContext::instance()->roomInfo().publishMode = 0;
 }
 
+TEST_F(DocWindowTest, InPublishModeOnlyATeachersResizeSendsTheTabWindow)
+{
+    const struct { int role; bool sends; } cases[] = {{3, true}, {128, true}, {4, false}, {1, false}, {5, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.role);
+        join(c.role, 2);
+        win32::ShowWindow(window_->GetHWND(), SW_SHOW);
+        CGlobalContext::instance()->roomInfo().publishMode = 1;
+        TRTCTEST::clearJournal();
+        send(2110, 0, 0);
+        EXPECT_EQ(called("startScreenCapture"), c.sends);
+        EXPECT_EQ(called("stopScreenCapture"), c.sends) << "another role's capture is left alone";
+        CGlobalContext::instance()->roomInfo().publishMode = 0;
+    }
+}
+
 TEST_F(DocWindowTest, TheCameraLeavingTheAreaGivesItBackToTheDocuments)
 {
     join(3, 2);
