@@ -84,7 +84,7 @@ void CMainWnd::onVideoWndPlace(WPARAM, LPARAM code)
             }
         }
         presenterVideoOff();
-        if (activePublisher()) {
+        if (classRunsForOwnRole()) {
             ::PostMessageW(m_hWnd, 2030, 3, LPARAM(cameraRecord(2)));
             if (DuiLib::CControlUI *media = control(L"UploadPlayMediaFileOpt"))
                 media->SetEnabled(true);

@@ -83,7 +83,7 @@ void CTeacherPublicModeMainWnd::onVideoWndPlace(WPARAM, LPARAM code)
         live->showVideoArea(false);
         win32::ShowWindow(live->GetHWND(), SW_HIDE);
     }
-    if (activePublisher()) {
+    if (classRunsForOwnRole()) {
         ::PostMessageW(m_hWnd, 2030, 3, LPARAM(new std::uint8_t[2]{1, 0x02}));
     } else {
         m_liveState[Camera] = 1;

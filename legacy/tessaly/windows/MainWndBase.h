@@ -383,6 +383,8 @@ protected:
     void countdownTick();
     void showCountdown(std::uint32_t seconds, const wchar_t *colour);
     void classOver(bool showTip, bool tellClass);
+    // A teacher in room state 2 or the assistant in 5: the class runs for the own role, whose
+    // share and camera are on the air.
     bool classRunsForOwnRole() const;
     void startTimer(UINT_PTR id, UINT ms);
     void stopTimer(UINT_PTR id);
@@ -921,8 +923,6 @@ protected:
     // Before new documents take the main area: a camera live there is docked beside them, as the
     // video window's own dock item does it.
     void dockLiveCamera();
-    // A teacher in room state 2 or the assistant in 5: the own share and camera are on the air.
-    bool activePublisher() const;
     // The student monitor in "MonitorWndContainer" (null without it), its shown state applied
     // (every speaker's view but `keepPlaying`'s ends when it hides), and a speaker's tile target
     // (0 for a user off the stage).

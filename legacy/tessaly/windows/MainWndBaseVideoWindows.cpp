@@ -129,21 +129,13 @@ bool MainWndBase::hostShareView()
     return true;
 }
 
-bool MainWndBase::activePublisher() const
-{
-    CGlobalContext *context = CGlobalContext::instance();
-    const int role = context->userRole();
-    const std::uint32_t state = context->roomState();
-    return (MainWndMembers::isTeacherRole(role) && state == 2) || (role == 5 && state == 5);
-}
-
 void MainWndBase::showScreenShare()
 {
     CGlobalContext *context = CGlobalContext::instance();
     TRTCCloudCore *core = TRTCCloudCore::instance();
     const std::uint32_t state = context->roomState();
     if (m_liveState[Flags] & ShareLive) {
-        if (activePublisher()) {
+        if (classRunsForOwnRole()) {
             // The own capture on the stream it was started on, with its encoder as set then.
             if (CVideoStreamWnd *share = ensureShareVideoWindow())
                 core->startScreenCapture(sdkView(share->GetHWND()),
@@ -165,7 +157,7 @@ void MainWndBase::showScreenShare()
     if (sharedScreenMode() != 2)
         return;
     const std::uint8_t camera = m_liveState[16];
-    if (camera >= 0x40 && (camera & 0x3F) == 1 && presenterWindow() && activePublisher())
+    if (camera >= 0x40 && (camera & 0x3F) == 1 && presenterWindow() && classRunsForOwnRole())
         core->startLocalPreview(sdkView(presenterVideoTarget()));
     const std::uint32_t sharer = screenSharer();
     const bool classRuns = state == 2 || state == 5;
