@@ -100,8 +100,11 @@ void CMainWnd::applyRoleLayout(int role)
                 showControl(L"ChangeLayout", false);
             }
             for (const wchar_t *name : {L"MonitorBtnLayout", L"ApplySpeakCheck", L"HostSpeakCheck", L"AutoAnswerLabel",
-                                        L"AutoAnswerCombo", L"MicCheck"})
+                                        L"AutoAnswerCombo"})
                 showControl(name, false);
+            // The students' own box: the teachers' bar holds one of the same name first.
+            if (DuiLib::COptionUI *mic = MainWndDevices::ownBarCheck(m_PaintManager, role, L"MicCheck"))
+                mic->SetVisible(false);
         }
     }
     if (DuiLib::CControlUI *placeholder = control(L"Extendplaceholder")) {

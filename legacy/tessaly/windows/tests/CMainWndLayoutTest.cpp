@@ -53,13 +53,14 @@ TEST_F(CMainWndLayoutTest, EachRoleGetsItsControlsAndSettingsMenu)
         bool leftBorder;
         bool hostSpeak;
         int items;
+        bool ownMic; // the microphone box of the own role's bar is shown
     } cases[] = {
-        {3, 0, 0, false, 70, true, false, 7},   // a teacher of role 3 may not extend the class
-        {128, 0, 0, true, 40, true, false, 7},
-        {5, 0, 0, true, 40, true, false, 7},
-        {1, 0, 1, false, 70, false, false, 5},  // beauty outside publish mode
-        {1, 1, 1, false, 70, false, false, 4},
-        {129, 0, 1, false, 40, false, true, 5}, // may extend, but the box is on the teachers' bar
+        {3, 0, 0, false, 70, true, false, 7, true},   // a teacher of role 3 may not extend the class
+        {128, 0, 0, true, 40, true, false, 7, true},
+        {5, 0, 0, true, 40, true, false, 7, true},
+        {1, 0, 1, false, 70, false, false, 5, true},  // beauty outside publish mode
+        {1, 1, 1, false, 70, false, false, 4, false},
+        {129, 0, 1, false, 40, false, true, 5, true}, // may extend, but the box is on the teachers' bar
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.role);
@@ -72,6 +73,8 @@ TEST_F(CMainWndLayoutTest, EachRoleGetsItsControlsAndSettingsMenu)
         EXPECT_EQ(control(L"Extendplaceholder")->GetFixedWidth(), c.placeholder);
         EXPECT_EQ(control(L"LeftBorder")->IsVisible(), c.leftBorder);
         EXPECT_EQ(control(L"HostSpeakCheck")->IsVisible(), c.hostSpeak);
+        DuiLib::CControlUI *bar = control(c.page == 0 ? L"LecTeacherFunctionBar" : L"LecstudentFunctionBar");
+        EXPECT_EQ(window_->paintManager().FindSubControlByName(bar, L"MicCheck")->IsVisible(), c.ownMic);
         if (c.page == 0) {
             EXPECT_EQ(control(L"ClassStateCheck")->IsVisible(), c.role != 5);
             EXPECT_EQ(control(L"AssistantStateCheck")->IsVisible(), c.role == 5) << "the assistant's own class box";
