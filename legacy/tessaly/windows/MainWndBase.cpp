@@ -418,7 +418,8 @@ bool MainWndBase::onClick(DuiLib::TNotifyUI &msg)
         startSearch(true);
         return true;
     }
-    if (name == L"NewWbBtn") {
+    // The viewers' skins show the button too, but only the windows with documents act on it.
+    if (name == L"NewWbBtn" && hasDocumentWindow()) {
         if (tabWindow())
             dockLiveCamera();
         newWhiteboard();

@@ -77,6 +77,26 @@ protected:
 
 } // namespace
 
+// The window's own click handler made callable, to see which clicks it takes.
+template <typename W>
+struct ClickProbe : W
+{
+    using W::onClick;
+};
+
+TEST_F(PublicModeMainWndTest, OnlyAWindowWithDocumentsTakesTheNewWhiteboardClick)
+{
+    const auto taken = [&](auto *window) {
+        DuiLib::TNotifyUI msg;
+        msg.sType = L"click";
+        msg.pSender = control(L"NewWbBtn");
+        EXPECT_NE(msg.pSender, nullptr) << "its skin has the button";
+        return msg.pSender && window->onClick(msg);
+    };
+    EXPECT_TRUE(taken(open<ClickProbe<CTeacherPublicModeMainWnd>>(3)));
+    EXPECT_FALSE(taken(open<ClickProbe<CAssistantPublicModeMainWnd>>(5))) << "the kit's own click handling runs";
+}
+
 TEST_F(PublicModeMainWndTest, EveryPublishWindowFreesEveryPostedRecordHandledOrNot)
 {
     const struct
