@@ -20,8 +20,6 @@ namespace tessaly {
 
 namespace {
 
-constexpr wchar_t kRefreshText[] = L"最大化窗口刷新视频";
-
 DuiLib::COptionUI *optionNamed(DuiLib::CControlUI *control) { return dynamic_cast<DuiLib::COptionUI *>(control); }
 
 } // namespace
@@ -88,61 +86,32 @@ PublicModeViewerWnd::~PublicModeViewerWnd()
 
 HWND PublicModeViewerWnd::liveVideoWindow() const
 {
-    return ::IsWindow(m_liveVideo) ? m_liveVideo : HWND(0);
-}
-
-CVideoStreamWnd *PublicModeViewerWnd::liveVideoView() const
-{
-    return liveVideoWindow() ? m_liveView : nullptr;
+    CVideoStreamWnd *view = shareVideoWindow();
+    return view ? view->GetHWND() : HWND(0);
 }
 
 void PublicModeViewerWnd::InitWindow()
 {
     MainWndBase::InitWindow();
-    ensureLiveVideoWindow();
-}
-
-HWND PublicModeViewerWnd::ensureLiveVideoWindow()
-{
-    if (liveVideoWindow())
-        return m_liveVideo;
-    auto *view = new CVideoStreamWnd(false); // deletes itself with its window
-    view->setLoadingText(QString::fromWCharArray(kRefreshText));
-    m_liveVideo = DuiLib::CWindowWnd::CreateOrDelete(view, m_hWnd, L"Share_VideoStreamWnd", 0x56000000, 0);
-    if (!m_liveVideo) {
-        m_liveView = nullptr;
-        return 0;
-    }
-    m_liveView = view;
-    // Not hosted yet: out of view until the stream is shown in the document area.
-    win32::ShowWindow(m_liveVideo, SW_HIDE);
-    return m_liveVideo;
+    ensureShareVideoWindow();
 }
 
 void PublicModeViewerWnd::hostLiveVideo(bool host)
 {
     auto *container = dynamic_cast<CWinContainerUI *>(control(L"DocTabWndContainer"));
-    if (!container || !liveVideoWindow())
+    const HWND video = liveVideoWindow();
+    if (!container || !video)
         return;
     if (!host) {
-        if (container->window() == m_liveVideo)
+        if (container->window() == video)
             container->setWindow(0);
-        win32::ShowWindow(m_liveVideo, SW_HIDE);
+        win32::ShowWindow(video, SW_HIDE);
         return;
     }
-    win32::ShowWindow(m_liveVideo, SW_SHOW);
-    container->setWindow(m_liveVideo);
+    win32::ShowWindow(video, SW_SHOW);
+    container->setWindow(video);
     container->updateWindowPos();
-    win32::ShowWindow(m_liveVideo, SW_SHOW);
-}
-
-void PublicModeViewerWnd::closeLiveVideo()
-{
-    hostLiveVideo(false);
-    if (liveVideoWindow())
-        ::DestroyWindow(m_liveVideo);
-    m_liveVideo = 0;
-    m_liveView = nullptr;
+    win32::ShowWindow(video, SW_SHOW);
 }
 
 void PublicModeViewerWnd::registerMediaEvents()
@@ -218,7 +187,7 @@ void PublicModeViewerWnd::startLivePlay()
     TRTCLivePlayer *player = TRTCLivePlayer::instance();
     if (liveVideoWindow()) {
         hostLiveVideo(true);
-        player->setRenderWindow(sdkView(m_liveVideo));
+        player->setRenderWindow(sdkView(liveVideoWindow()));
     }
     if (player->isPlaying())
         return;
@@ -280,7 +249,7 @@ void PublicModeViewerWnd::onMaximiseChanged()
 {
     if (!control(L"DocTabWndContainer"))
         return;
-    ensureLiveVideoWindow();
+    ensureShareVideoWindow();
     hostLiveVideo(true);
     startLivePlay();
 }
@@ -308,7 +277,7 @@ void PublicModeViewerWnd::quitClassroom(int reason)
         return;
     CLogger::instance().logf(L"Infor : quit classroom (%d)", reason);
     if (!m_leaving) {
-        closeLiveVideo();
+        closeShareVideoWindow();
         if (auto *poll = optionNamed(control(L"StartPollCheck")))
             if (poll->IsSelected())
                 ::SendMessageW(m_hWnd, WM_USER_POLL_STOP, 1, 0);
@@ -320,7 +289,7 @@ void PublicModeViewerWnd::onClassEnding(bool)
 {
     // The stream's window goes with the class; nothing may keep playing into it.
     stopLivePlay();
-    closeLiveVideo();
+    closeShareVideoWindow();
 }
 
 void PublicModeViewerWnd::onRoomActivity(WPARAM, LPARAM lParam)

@@ -19,7 +19,6 @@ public:
 
     // The shared-screen window the stream plays in ("Share_VideoStreamWnd"), 0 while none.
     HWND liveVideoWindow() const;
-    CVideoStreamWnd *liveVideoView() const;
 
 protected:
     enum class Viewer { Assistant, Student };
@@ -70,11 +69,8 @@ private:
     // The check boxes and side-panel options of these windows; false for names they do not take.
     bool onViewerSelectChanged(DuiLib::TNotifyUI &msg);
 
-    // The shared-screen window, made when missing.
-    HWND ensureLiveVideoWindow();
     // Hosts the shared-screen window in "DocTabWndContainer" (or takes it out) and shows it.
     void hostLiveVideo(bool host);
-    void closeLiveVideo();
     // The media room of a viewer is the live player: entered with the join.
     void enterLivePlayer();
     // 0, or 1 without a speaker: the stored one, else the first the player lists (then stored).
@@ -97,8 +93,6 @@ private:
     bool onRecordNotify(DuiLib::TNotifyUI &msg);
     void onRecordRequest(WPARAM, LPARAM lParam);
 
-    CVideoStreamWnd *m_liveView = nullptr; // valid while m_liveVideo is a window
-    HWND m_liveVideo = 0;
     const Viewer m_viewer;
 };
 

@@ -262,8 +262,8 @@ TEST_F(PublicModeViewerTest, EachViewersSharedScreenWindowWaitsWithTheRefreshTex
     for (const auto &v : viewers) {
         SCOPED_TRACE(v.name);
         v.open();
-        ASSERT_NE(viewer()->liveVideoView(), nullptr) << "made with the window";
-        EXPECT_EQ(viewer()->liveVideoView()->loadingText(), QStringLiteral("最大化窗口刷新视频"));
+        ASSERT_NE(viewer()->shareVideoWindow(), nullptr) << "made with the window";
+        EXPECT_EQ(viewer()->shareVideoWindow()->loadingText(), QStringLiteral("最大化窗口刷新视频"));
         close();
     }
 }
@@ -324,8 +324,8 @@ TEST_F(PublicModeViewerTest, TheClassStateTheTeachersPresenceAndALostLinkStartAn
     const int beforeRefresh = logText().size();
     ::SendMessageW(window_->GetHWND(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     EXPECT_TRUE(hosted());
-    ASSERT_NE(viewer()->liveVideoView(), nullptr);
-    EXPECT_EQ(viewer()->liveVideoView()->loadingText(), QStringLiteral("最大化窗口刷新视频"));
+    ASSERT_NE(viewer()->shareVideoWindow(), nullptr);
+    EXPECT_EQ(viewer()->shareVideoWindow()->loadingText(), QStringLiteral("最大化窗口刷新视频"));
     EXPECT_TRUE(player->isPlaying());
     EXPECT_FALSE(logText().mid(beforeRefresh).contains(QStringLiteral("Info : play url")));
 }
