@@ -6,6 +6,7 @@
 
 #include "CorvinaPushServer.h"
 
+#include "win/WinUser.h"
 #include "win32/msg/MessageWindow.h"
 
 #include <QCoreApplication>
@@ -27,10 +28,18 @@ namespace {
 
 constexpr std::uint32_t kUser = 4242;
 
+// Posted to the inbox after the client's own messages: once it is in, so are they.
+constexpr UINT kMarker = WM_USER + 999;
+
 struct Inbox
 {
     std::vector<std::vector<std::uint8_t>> packets;
+    bool marked = false;
     win32::MessageWindow window{"PushInbox", "", [this](MSG *msg, LRESULT *) {
+                                    if (msg->message == kMarker) {
+                                        marked = true;
+                                        return true;
+                                    }
                                     if (msg->message != UM_PUSH_MESSAGE)
                                         return false;
                                     auto *block = reinterpret_cast<std::uint8_t *>(msg->lParam);
@@ -119,13 +128,12 @@ TEST_F(PushClientTest, ConfirmedLoginKeepsAliveAndDeliversWholePacketsOnly)
     const std::string big = header(Action_AddLiveCourse, 400) + std::string(400, '7');
     server_.sendRaw(big.substr(0, 256));
     server_.sendRaw(big.substr(256));
-    ASSERT_TRUE(pump([&] { return inbox_.count(Action_AddLiveCourse) == 1; }));
-    pump([] { return false; }, 300); // checks absence: the other port's datagram never comes
+    // The whole packet came in after the other port's datagram, which was sent before it.
+    ASSERT_TRUE(pump([&] {
+        return std::any_of(inbox_.packets.begin(), inbox_.packets.end(),
+                           [](const auto &p) { return p[9] == Action_AddLiveCourse && p.size() == 420u; });
+    }));
     ASSERT_EQ(inbox_.count(Action_AddLiveCourse), 1);
-    for (const auto &p : inbox_.packets) {
-        if (p[9] == Action_AddLiveCourse)
-            EXPECT_EQ(p.size(), 420u);
-    }
 
     // Sends from the UI thread share the socket with the client thread's reconnections.
     const auto confirm = PushPacket::make(kUser, 77, Action_ConfirmMsg);
@@ -140,8 +148,9 @@ TEST_F(PushClientTest, ConfirmedLoginKeepsAliveAndDeliversWholePacketsOnly)
     timer.start();
     EXPECT_TRUE(client_.stop());
     EXPECT_LT(timer.elapsed(), 10000) << "the threads end at their next short turn";
-    pump([] { return false; }, 200); // checks absence: a stop reports no disconnection
-    EXPECT_EQ(inbox_.count(Action_Disconnected), 0);
+    ASSERT_TRUE(::PostMessage(inbox_.window.hwnd(), kMarker, 0, 0));
+    ASSERT_TRUE(pump([&] { return inbox_.marked; }));
+    EXPECT_EQ(inbox_.count(Action_Disconnected), 0) << "a stop reports no disconnection";
 }
 
 TEST_F(PushClientTest, SilentServerGetsFiveReconnectsThenOneNotice)
