@@ -217,17 +217,23 @@ TEST_F(Hosts, ADroppedConnectionIsLoggedInAgainAndThePageKeptWithoutDoubles)
         EXPECT_TRUE(host->waitFor(QStringLiteral("event onEnterSuccess"), 10000));
         EXPECT_TRUE(host->waitFor(QStringLiteral("event notifyConnection"), 10000));
     }
-    const auto twoOnceEach = [](const QList<Stroke> &s) {
-        QSet<int> ids;
-        for (const Stroke &stroke : s)
-            ids.insert(stroke.id);
-        return s.size() == 2 && ids.size() == 2 && liveOf(s, 101) == 2;
+    const auto onceEach = [](int n) {
+        return [n](const QList<Stroke> &s) {
+            QSet<int> ids;
+            for (const Stroke &stroke : s)
+                ids.insert(stroke.id);
+            return s.size() == n && ids.size() == n && liveOf(s, 101) == n;
+        };
     };
-    EXPECT_TRUE(pageHas(*teacher, twoOnceEach));
-    EXPECT_TRUE(pageHas(*student, twoOnceEach));
-    QThread::msleep(300); // checks absence: a stroke sent twice over the new connection would be in by now
-    EXPECT_TRUE(twoOnceEach(strokesOf(teacher->command(QStringLiteral("serialize 1")))));
-    EXPECT_TRUE(twoOnceEach(strokesOf(student->command(QStringLiteral("serialize 1")))));
+    EXPECT_TRUE(pageHas(*teacher, onceEach(2)));
+    EXPECT_TRUE(pageHas(*student, onceEach(2)));
+    // A stroke drawn after them goes the same way: once both pages have it, a stroke sent twice
+    // over the new connection before it would be in too.
+    ASSERT_EQ(teacher->command(QStringLiteral("draw 320 20 400 80")), QString());
+    EXPECT_TRUE(pageHas(*teacher, onceEach(3)));
+    EXPECT_TRUE(pageHas(*student, onceEach(3)));
+    EXPECT_TRUE(onceEach(3)(strokesOf(teacher->command(QStringLiteral("serialize 1")))));
+    EXPECT_TRUE(onceEach(3)(strokesOf(student->command(QStringLiteral("serialize 1")))));
 }
 
 // A class close changes nothing for the hosts: the room stays in and hears the class. A forced
