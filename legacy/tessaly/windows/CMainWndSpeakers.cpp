@@ -262,7 +262,8 @@ void CMainWnd::ownDemotion(const UserInfo &user)
         endShareCapture();
         hideShareView();
         m_liveState[0] &= ~0x04;
-        m_screenShareMode = 0;
+        // As any end of the own share: he is no longer the sharer, so a later student's share finds no floor of his.
+        onOwnShareChanged(false);
         m_protocol->sendType823(false);
     }
     std::uint8_t &camera = m_liveState[livestate::CameraByte];

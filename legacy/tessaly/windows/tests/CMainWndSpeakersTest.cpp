@@ -304,6 +304,27 @@ TEST_F(CMainWndSpeakersTest, TheTeachersOwnShareMakesHimTheSharerAndAStudentsSha
     EXPECT_EQ(CGlobalContext::instance()->userRole(), 3);
 }
 
+TEST_F(CMainWndSpeakersTest, AShareEndedByTheOwnDemotionLeavesNoSharerAndAStudentsShareAfterItSendsNoRole)
+{
+    join(1001, 3, 2);
+    ::SendMessageW(window_->GetHWND(), 2030, 4, 1);
+    ASSERT_EQ(window_->screenSharerId(), 1001u);
+
+    roleChange(1001, 1, 0);
+    ASSERT_TRUE(waitFor([&] { return CGlobalContext::instance()->userRole() == 1; })) << newLog().toStdString();
+    EXPECT_FALSE(window_->liveState()[0] & 0x04);
+    EXPECT_EQ(window_->screenSharerId(), 0u) << "his share ended with his class run";
+    EXPECT_EQ(window_->screenShareMode(), 0);
+
+    roleChange(Invented + 0, 131, 0);
+    roleChange(Invented + 0, 133, 0);
+    ASSERT_TRUE(waitFor([&] { return window_->screenSharerId() == Invented + 0; })) << newLog().toStdString();
+    // A role sent after it arrives after anything the share's start sent.
+    ::SendMessageW(window_->GetHWND(), 2029, 3, LPARAM(Invented + 1));
+    ASSERT_TRUE(waitFor([&] { return !sentRoles(Invented + 1).empty(); }));
+    EXPECT_TRUE(sentRoles(1001).empty()) << "no floor of his to give back";
+}
+
 TEST_F(CMainWndSpeakersTest, TheCameraTakingTheMainAreaEndsAStudentsShareAndGivesHimRoleOne)
 {
     join(1001, 3, 2);
