@@ -96,7 +96,8 @@ FRAME_RATE AgoraStreamContext::toFrameRate(int fps)
 
 void AgoraStreamContext::initialize(const QString &configJson)
 {
-    if (isInitialized())
+    // The flag itself, not isInitialized(): a start during a teardown would replace the engine being stopped.
+    if (initialized())
         return;
     // The configuration holds the keys: none of it is logged.
     qDebug() << "AgoraStreamContext::initialize:";

@@ -98,7 +98,8 @@ StreamQuality TRtcStreamContext::toStreamQuality(int quality)
 
 void TRtcStreamContext::initialize(const QString &configJson)
 {
-    if (isInitialized())
+    // The flag itself, not isInitialized(): a start during a teardown would replace the engine being stopped.
+    if (initialized())
         return;
     zegoMediaLog("TRTC TRtcStreamContext::initialize config=%s", loggableConfig(configJson).toUtf8().constData());
     destroyContexts();

@@ -42,6 +42,12 @@ bool stopServerRecording()
     return (AgoraStreamContext::current()->*stop)();
 }
 
+// Marks a teardown as under way, as an engine's own teardown does while it stops the SDK.
+struct TeardownFlag : StreamContext
+{
+    static void set(bool on) { setUninitializing(on); }
+};
+
 class AgoraAssistantTest : public AgoraFixture
 {
 protected:
@@ -73,6 +79,21 @@ TEST_F(AgoraChannelTest, TheEncoderSizeIsRoundedDownToEvenAndASecondStartSaysNot
     restartContext(configJson());
     EXPECT_EQ(parameter("che.video.renderer.type"), QStringLiteral("9"));
     EXPECT_EQ(parameter("rtc.dual_stream_mode"), QStringLiteral("false"));
+}
+
+TEST_F(AgoraChannelTest, AStartDuringATeardownLeavesTheEngineBeingStoppedAlone)
+{
+    AgoraStreamContext *running = agora();
+    StreamSession *session = StreamSession::instance();
+    QSignalSpy succeeded(StreamContextSignal::instance(), &StreamContextSignal::signal_initializeSuccessed);
+    QSignalSpy failed(StreamContextSignal::instance(), &StreamContextSignal::signal_initializeFailed);
+    TeardownFlag::set(true);
+    AgoraStreamContext::initialize(configJson({{"fps", 24}}));
+    TeardownFlag::set(false);
+    EXPECT_EQ(agora(), running);
+    EXPECT_EQ(StreamSession::instance(), session);
+    EXPECT_EQ(agora()->fps(), 15);
+    EXPECT_EQ(succeeded.count() + failed.count(), 0);
 }
 
 TEST_F(AgoraChannelTest, ANewConfigurationKeepsTheChannelUnlessTheVendorKeyChanges)

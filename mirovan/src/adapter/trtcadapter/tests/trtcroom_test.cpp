@@ -22,6 +22,12 @@ class TRtcRoomTest : public TRtcFixture
 {
 };
 
+// Marks a teardown as under way, as an engine's own teardown does while it stops the SDK.
+struct TeardownFlag : StreamContext
+{
+    static void set(bool on) { setUninitializing(on); }
+};
+
 } // namespace
 
 TEST_F(TRtcRoomTest, EntersTheChannelAsTheGroupOfItsBusinessInformation)
@@ -208,6 +214,21 @@ TEST_F(TRtcRoomTest, ASecondStartWhileRunningLeavesTheRunningContextAlone)
     EXPECT_EQ(trtc()->fps(), 15);
     EXPECT_EQ(succeeded.count() + failed.count(), 0);
     EXPECT_TRUE(journal().isEmpty()) << journal().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(TRtcRoomTest, AStartDuringATeardownLeavesTheEngineBeingStoppedAlone)
+{
+    TRtcStreamContext *running = trtc();
+    StreamSession *session = StreamSession::instance();
+    QSignalSpy succeeded(StreamContextSignal::instance(), &StreamContextSignal::signal_initializeSuccessed);
+    QSignalSpy failed(StreamContextSignal::instance(), &StreamContextSignal::signal_initializeFailed);
+    TeardownFlag::set(true);
+    TRtcStreamContext::initialize(configJson({{"appId", "99"}}));
+    TeardownFlag::set(false);
+    EXPECT_EQ(trtc(), running);
+    EXPECT_EQ(StreamSession::instance(), session);
+    EXPECT_EQ(trtc()->appId(), 1400);
+    EXPECT_EQ(succeeded.count() + failed.count(), 0);
 }
 
 TEST_F(TRtcRoomTest, AFailedStartStaysCurrentUntilDestroyedWithWhatItMade)
