@@ -122,6 +122,7 @@ void AgoraStreamContext::joinChannel(const QString &channelId)
     }
     m_joiningChannel = true;
     connectChannelSignals();
+    // The mirror setting is not read again here: applying it would restart a showing camera preview.
     const VideoEncoderConfiguration config = encoderConfiguration(m_width, m_height, m_fps, m_bitrate, m_mirrorEnabled);
     m_engine->setVideoEncoderConfiguration(config);
     qDebug().noquote() << QStringLiteral("AgoraStreamContext::setVideoEncoderConfiguration width:%1,heigh:%2,fps:%3,bitrate:%4")
