@@ -5,6 +5,7 @@
 #include "adapter/streamcontext/StreamContextSignal.h"
 
 #include "TestSupport.h"
+#include "tests/ContextFixture.h"
 #include "mirovan/StubStreamContext.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -345,6 +347,34 @@ TEST_F(StreamContextTest, MirrorSettingWithoutClientContextIsOff)
     EXPECT_EQ(context.mirrorCalls, 1);
     EXPECT_FALSE(context.lastMirror);
     EXPECT_EQ(context.lastMirrorMode, 0);
+}
+
+class StreamContextSettingsTest : public contexttest::ContextFixture
+{
+protected:
+    void TearDown() override
+    {
+        StreamContext::destroyContexts();
+        ContextFixture::TearDown();
+    }
+};
+
+TEST_F(StreamContextSettingsTest, MirrorIsOnOnlyForModeOneAndTheStatusIsADecimalOrZero)
+{
+    start();
+    CountingContext *context = new CountingContext();
+    context->makeCurrent();
+    const struct { const char *mode; const char *status; bool mirror; int appliedStatus; } cases[] = {
+        {"1", "2", true, 2}, {"0", "1", false, 1}, {"2", "1", false, 1},
+        {"yes", "0x1", false, 0}, {"", "", false, 0}, {"01", "010", true, 10}};
+    for (const auto &c : cases) {
+        ClientContext::instance()->setConfigValue(QStringLiteral("videomirrormode"), c.mode);
+        ClientContext::instance()->setConfigValue(QStringLiteral("mirroring_status"), c.status);
+        StreamContext::applyMirrorSetting();
+        EXPECT_EQ(context->lastMirror, c.mirror) << c.mode << " " << c.status;
+        EXPECT_EQ(context->lastMirrorMode, c.appliedStatus) << c.mode << " " << c.status;
+    }
+    EXPECT_EQ(context->mirrorCalls, int(std::size(cases)));
 }
 
 TEST(StreamContextSignalHub, ExistsBeforeFirstUseAndIsNeverReplaced)
