@@ -85,7 +85,9 @@ void QorStreamContext::_uninitialize()
         }
     }
     setUninitializing(false);
-    emit StreamContextSignal::instance()->signal_uninitialized();
+    // Only the engine's own end is announced: the manager starts a waiting service on this signal.
+    if (wasCurrent)
+        emit StreamContextSignal::instance()->signal_uninitialized();
 }
 
 QHash<QString, QString> QorStreamContext::_getCameraDevices()

@@ -317,6 +317,22 @@ TEST_F(StreamContextTest, UninitializeAlsoEndsASeparateRtmpContextAndItsShareOfT
     EXPECT_TRUE(StreamContext::isUninitialized());
 }
 
+TEST_F(StreamContextTest, TheEndIsAnnouncedOnceAndOnlyWhenTheEngineItselfHasEnded)
+{
+    CountingContext current;
+    current.makeCurrent();
+    ASSERT_TRUE(KmStreamContext::initializeAsRtmpContext());
+    CountingContext::setFlags(true, false);
+    QList<bool> initializedAtSignal;
+    QObject receiver;
+    QObject::connect(StreamContextSignal::instance(), &StreamContextSignal::signal_uninitialized, &receiver,
+                     [&] { initializedAtSignal << StreamContext::isInitialized(); });
+
+    StreamContext::uninitialize();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(initializedAtSignal, QList<bool>{false});
+}
+
 TEST_F(StreamContextTest, CommonTeardownResetsTheSessionBeforeRetiringIt)
 {
     auto *context = new FinishingContext();
