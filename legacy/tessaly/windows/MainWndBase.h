@@ -236,6 +236,8 @@ protected:
     virtual void onRejoined() {}
     // The keep-alive's period after a join: longer for the student-like roles, as the room join
     // says; the teacher's publish window keeps 30000 ms, not the 45000 ms its frame names.
+    // By the role from the join reply, in the teacher's publish-mode window too: its join is
+    // described so, where its timer list gives 45000 ms for any publish-mode class.
     virtual UINT keepAlivePeriod(int role) const { return isStudentRole(role) ? 45000 : 30000; }
     // Whether a join takes the room's live state from the reply; the viewers keep their own.
     virtual bool takesJoinLiveState() const { return true; }

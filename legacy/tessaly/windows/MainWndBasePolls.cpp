@@ -144,6 +144,7 @@ void MainWndBase::onStartSigninCheck(DuiLib::COptionUI *box)
 void MainWndBase::onPollStart(WPARAM, LPARAM lParam)
 {
     CGlobalContext *context = CGlobalContext::instance();
+    // Quietly: the box's own handler would end, as its sponsor, the quiz this message starts.
     setStartButton(L"StartPollCheck", false, false);
     closeWindow(context->pollResultWnd());
     context->setPollResultWnd(0);
@@ -172,6 +173,7 @@ void MainWndBase::onPollAnswer(WPARAM wParam, LPARAM lParam)
 void MainWndBase::onPollResult(WPARAM wParam, LPARAM lParam)
 {
     CGlobalContext *context = CGlobalContext::instance();
+    // Quietly: the box's own handler would stop the quiz and close the result window opened below.
     setStartButton(L"StartPollCheck", false, false);
     // Closed even without a stored quiz: with its box off and disabled nothing could end it.
     closeWindow(context->pollWnd());
@@ -225,6 +227,7 @@ void MainWndBase::onPollStop(WPARAM wParam, LPARAM)
 void MainWndBase::onSigninStart(WPARAM, LPARAM lParam)
 {
     CGlobalContext *context = CGlobalContext::instance();
+    // Quietly: the box's own handler would tick it again over the sponsor's open sign-in window.
     setStartButton(L"StartSigninCheck", false, false);
     closeWindow(context->signinWnd());
     context->setSigninWnd(0);
@@ -248,6 +251,7 @@ void MainWndBase::onSigninReply(WPARAM wParam, LPARAM lParam)
 void MainWndBase::onSigninStop(WPARAM, LPARAM)
 {
     CGlobalContext *context = CGlobalContext::instance();
+    // Quietly, as at the start: the box's own handler would tick it again over the open sign-in window.
     setStartButton(L"StartSigninCheck", false, false);
     if (signinStored(context->signinInfo())) {
         closeWindow(context->replySigninWnd());
