@@ -466,6 +466,34 @@ TEST_F(TeacherPublicModeWindowTest, OnlyTheKnownKindsOfNoticesFailuresAndToggles
     EXPECT_TRUE(logText().mid(start).contains("Exception GetDoc()->GetResourceStr is null"));
 }
 
+// The ids the teacher window takes, with no record where one is expected, and those it leaves to
+// the kit: the quiz statistics, the questions and the media file of other clients among them.
+TEST_F(TeacherPublicModeWindowTest, ItTakesTheIdsOfItsTableAndLeavesEveryOtherToTheKit)
+{
+    const struct
+    {
+        UINT id;
+        WPARAM wParam;
+        bool handled;
+    } rows[] = {
+        {1097, 0, true},  {2028, 0, true},  {2031, 0, true},  {2034, 7, true},  {2036, 0, true},  {2040, 0, true},
+        {2043, 0, true},  {2048, 0, true},  {2058, 0, true},  {2064, 3, true},  {2070, 3, true},  {2077, 0, true},
+        {2079, 0, true},  {2080, 0, true},  {2081, 0, true},  {2082, 0, true},  {2083, 0, true},  {2084, 0, true},
+        {2087, 0, true},  {2088, 0, true},  {2089, 0, true},  {2091, 5, true},  {2093, 0, true},  {2094, 0, true},
+        {2096, 0, true},  {2099, 0, true},  {2101, 0, true},  {2104, 0, true},  {2105, 0, true},  {2113, 0, true},
+        {2025, 0, false}, {2038, 0, false}, {2039, 0, false}, {2041, 0, false}, {2042, 0, false}, {2046, 0, false},
+        {2049, 0, false}, {2053, 0, false}, {2059, 0, false}, {2063, 0, false}, {2068, 0, false}, {2069, 0, false},
+        {2071, 0, false}, {2092, 0, false}, {2095, 0, false}, {2097, 0, false}, {2098, 0, false}, {2100, 0, false},
+        {2103, 1, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << "message " << row.id);
+        BOOL handled = !row.handled;
+        window_->HandleCustomMessage(row.id, row.wParam, 0, handled);
+        EXPECT_EQ(handled != FALSE, row.handled);
+    }
+}
+
 // A language file that lacks a notice's texts still gets the notice's box up, only empty.
 TEST_F(TeacherPublicModeWindowTest, ANoticeTheLanguageFileDoesNotWordStillShowsItsBox)
 {
