@@ -221,6 +221,7 @@ void MainWndBase::onPollStop(WPARAM wParam, LPARAM)
     context->setPollResultWnd(0);
     closeWindow(context->pollWnd());
     context->setPollWnd(0);
+    // Quietly: the box's own handler would ask for this same stop once more.
     setStartButton(L"StartPollCheck", false, true);
 }
 
@@ -264,6 +265,7 @@ void MainWndBase::onSigninCancel(WPARAM, LPARAM)
     CGlobalContext *context = CGlobalContext::instance();
     closeWindow(context->replySigninWnd());
     context->setReplySigninWnd(0);
+    // Quietly: the box's own handler would tick it again over a sign-in window still open.
     setStartButton(L"StartSigninCheck", false, true);
 }
 
