@@ -11,8 +11,6 @@
 
 #include "duilib/UICommonControls.h"
 
-#include <QDir>
-
 namespace tessaly {
 
 bool CTeacherPublicModeMainWnd::onFeatureNotify(DuiLib::TNotifyUI &msg)
@@ -73,9 +71,9 @@ bool CTeacherPublicModeMainWnd::onFeatureClick(const CString &name)
         // The tip's text lives only in the language table: without one there is nothing to say.
         if (CGlobalContext::instance()->languageTable().isEmpty())
             return true;
-        // The link opens the folder, so it ends in this system's separator.
+        // The link opens the folder, so it ends in one separator, also for a folder stored with one.
         showCaptureTip(languageText(361, L""),
-                       CGlobalContext::instance()->options().recordpath.toQString() + QDir::separator(), 0xFF363C42);
+                       folderWithSeparator(CGlobalContext::instance()->options().recordpath.toQString()), 0xFF363C42);
         return true;
     }
     if (name == L"UploadFileBtn") {

@@ -137,18 +137,23 @@ TEST_F(TeacherPublicModeWindowTest, TheCameraOfWhoeverRunsTheClassPlaysInTheLive
     TRTCCloudCore::instance()->cloud()->exitRoom();
 }
 
+// The link ends in one separator, also for a folder stored with one already.
 TEST_F(TeacherPublicModeWindowTest, TheRecordAnswerButtonPointsAtTheRecordingFolder)
 {
-    OptionInfo options = CGlobalContext::instance()->options();
-    options.recordpath = CString(L"/tmp/recordings");
-    CGlobalContext::instance()->setOptions(options);
-    const int start = logText().size();
-    click(L"RecordAnswerBtn");
-    const HWND tip = captureTip();
-    ASSERT_TRUE(tip);
-    EXPECT_TRUE(win32::IsWindowVisible(tip));
-    EXPECT_TRUE(logText().mid(start).contains(mainwndtest::shownText(361, "") + " /tmp/recordings/"))
-        << logText().mid(start).toStdString();
+    for (const wchar_t *stored : {L"/tmp/recordings", L"/tmp/recordings/"}) {
+        SCOPED_TRACE(QString::fromWCharArray(stored).toStdString());
+        OptionInfo options = CGlobalContext::instance()->options();
+        options.recordpath = CString(stored);
+        CGlobalContext::instance()->setOptions(options);
+        const int start = logText().size();
+        click(L"RecordAnswerBtn");
+        const HWND tip = captureTip();
+        ASSERT_TRUE(tip);
+        EXPECT_TRUE(win32::IsWindowVisible(tip));
+        const QString shown = logText().mid(start);
+        EXPECT_TRUE(shown.contains(mainwndtest::shownText(361, "") + " /tmp/recordings/")) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("/tmp/recordings//")) << shown.toStdString();
+    }
 }
 
 // A chat text keeps the caption flashing each second until the window is in front.
