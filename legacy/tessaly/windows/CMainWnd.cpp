@@ -15,8 +15,6 @@
 #include "win32/msg/WindowState.h"
 #include "win32/shell/Shell.h"
 
-#include <QDir>
-
 #include <algorithm>
 
 namespace tessaly {
@@ -252,8 +250,8 @@ bool CMainWnd::showRecordFolderTip()
     CGlobalContext *context = CGlobalContext::instance();
     if (context->languageTable().isEmpty())
         return false;
-    // The link opens the folder, so it ends in this system's separator.
-    showCaptureTip(languageText(361, L""), context->options().recordpath.toQString() + QDir::separator(), 0xFF363C42);
+    // The link opens the folder, so it ends in one separator, also for a folder stored with one.
+    showCaptureTip(languageText(361, L""), folderWithSeparator(context->options().recordpath.toQString()), 0xFF363C42);
     return true;
 }
 

@@ -248,7 +248,7 @@ TEST_F(CMainWndRecordingTest, TheStopsFolderTipNeedsTheLanguageTable)
 }
 
 // A stored folder that ends with its separator already gets no second one, in the recording's
-// file name nor in the folder tip's link.
+// file name nor in the links of the recording's tip and of the recording folder's button.
 TEST_F(CMainWndRecordingTest, AFolderEndingInItsSeparatorGetsNoSecondOne)
 {
     mainwndtest::LanguageFile language({{359, QStringLiteral("录像已保存到")}});
@@ -264,6 +264,16 @@ TEST_F(CMainWndRecordingTest, AFolderEndingInItsSeparatorGetsNoSecondOne)
         ASSERT_NO_FATAL_FAILURE(recordAndStop(log));
         EXPECT_TRUE(log.contains(QStringLiteral("Infor : capture tip: 录像已保存到 ") + folder + "/\n"))
             << log.toStdString();
+        // The classic skin has no such button; its click is handled all the same.
+        DuiLib::CButtonUI answer;
+        answer.SetName(L"RecordAnswerBtn");
+        DuiLib::TNotifyUI click;
+        click.sType = L"click";
+        click.pSender = &answer;
+        const int start = mainwndtest::logText().size();
+        window_->paintManager().SendNotify(click);
+        const QString answerLog = mainwndtest::logText().mid(start);
+        EXPECT_TRUE(answerLog.contains(" " + folder + "/\n")) << answerLog.toStdString();
     }
 }
 
