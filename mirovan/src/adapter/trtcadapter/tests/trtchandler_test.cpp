@@ -94,6 +94,45 @@ TEST_F(TRtcHandlerTest, StatisticsGiveAvailabilityEdgesOnly)
     EXPECT_EQ(available.count(), 4);
 }
 
+TEST_F(TRtcHandlerTest, AFirstVideoFrameMarksItsStreamAvailable)
+{
+    const struct
+    {
+        const char *user;
+        int streamType;
+        bool emitted;
+        int kind;
+    } cases[] = {
+        {"", TRTCVideoStreamTypeBig, true, 1},   {"", TRTCVideoStreamTypeSmall, true, 1},
+        {"", TRTCVideoStreamTypeSub, false, 0},  {"f1", TRTCVideoStreamTypeBig, true, 1},
+        {"f1", TRTCVideoStreamTypeSub, true, 4}, {"f2", TRTCVideoStreamTypeSmall, true, 1},
+    };
+    for (const auto &c : cases) {
+        const QString user = QString::fromLatin1(c.user);
+        SCOPED_TRACE(QStringLiteral("%1/%2").arg(user).arg(c.streamType).toStdString());
+        handler.clearTables();
+        QSignalSpy available(handler.signalObject(), &TRtcSignalObject::signal_videoAvailable);
+        handler.firstVideoFrame(user, c.streamType);
+        if (!c.emitted) {
+            EXPECT_EQ(available.count(), 0);
+            continue;
+        }
+        ASSERT_EQ(available.count(), 1);
+        EXPECT_EQ(available.at(0), (QList<QVariant>{user, c.kind, true}));
+        // The table now holds the stream as available: statistics saying so bring no new edge.
+        TRtcStatisticsCopy statis;
+        TRtcStreamStats record;
+        record.frameRate = 15;
+        record.streamType = c.streamType;
+        if (user.isEmpty())
+            statis.local = {record};
+        else
+            statis.remote = {remote(user, 15, 0, 0, c.streamType)};
+        handler.statistics(statis);
+        EXPECT_EQ(available.count(), 1);
+    }
+}
+
 TEST_F(TRtcHandlerTest, QualityEveryThirdReportAndStallsOfUnmutedUsers)
 {
     const QString self = getMediaUserId();
