@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using namespace tessaly;
 using mainwndtest::person;
@@ -118,6 +119,21 @@ protected:
         duitest::click(window_->GetHWND(), window_->paintManager(), "SendTextBtn");
     }
     QString outputText() const { return output_->editor()->toPlainText(); }
+    // The two sends the chat paces: a text and a flower, each with the count of it in the output.
+    struct PacedSend
+    {
+        const char *what;
+        std::function<void()> send;
+        std::function<int()> sent;
+    };
+    std::vector<PacedSend> pacedSends()
+    {
+        return {
+            {"text", [this] { typeAndSend("hello"); }, [this] { return int(outputText().count("hello")); }},
+            {"flower", [this] { duitest::click(window_->GetHWND(), window_->paintManager(), "FlowerBtn"); },
+             [this] { return CString(output_->GetTextWithCodes()).toQString().count("[/flower]"); }},
+        };
+    }
     // Forty lines, more than the output shows: its scroll bar.
     QScrollBar *fillPastTheView()
     {
@@ -260,17 +276,7 @@ TEST_F(CMainWndChatTest, TheFirstTextAndFlowerGoOutWhateverTheClockReads)
 {
     CGlobalContext::instance()->setUserRole(1);
     const QString tooFast = said(81, "The message is too fast to send");
-    const auto flowers = [&] { return CString(output_->GetTextWithCodes()).toQString().count("[/flower]"); };
-    const struct
-    {
-        const char *what;
-        std::function<void()> send;
-        std::function<int()> sent;
-    } cases[] = {
-        {"text", [&] { typeAndSend("hello"); }, [&] { return int(outputText().count("hello")); }},
-        {"flower", [&] { duitest::click(window_->GetHWND(), window_->paintManager(), "FlowerBtn"); }, flowers},
-    };
-    for (const auto &c : cases) {
+    for (const PacedSend &c : pacedSends()) {
         SCOPED_TRACE(c.what);
         win32::ManualTickClock clock(1000);
         output_->SetText(L"");
@@ -293,17 +299,7 @@ TEST_F(CMainWndChatTest, ThePaceCountsFromTheEndOfASlowSend)
 {
     CGlobalContext::instance()->setUserRole(1);
     const QString tooFast = said(81, "The message is too fast to send");
-    const auto flowers = [&] { return CString(output_->GetTextWithCodes()).toQString().count("[/flower]"); };
-    const struct
-    {
-        const char *what;
-        std::function<void()> send;
-        std::function<int()> sent;
-    } cases[] = {
-        {"text", [&] { typeAndSend("hello"); }, [&] { return int(outputText().count("hello")); }},
-        {"flower", [&] { duitest::click(window_->GetHWND(), window_->paintManager(), "FlowerBtn"); }, flowers},
-    };
-    for (const auto &c : cases) {
+    for (const PacedSend &c : pacedSends()) {
         SCOPED_TRACE(c.what);
         win32::ManualTickClock clock(1000);
         output_->SetText(L"");

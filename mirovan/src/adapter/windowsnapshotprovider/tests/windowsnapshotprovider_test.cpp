@@ -82,6 +82,34 @@ protected:
             image.clear();
         return image;
     }
+
+    // Starts the provider on the window with a live overlay box of 320 x 240 at (960, 0), given a
+    // blue frame of the size, and takes a snapshot.
+    void startWithLiveOverlay(TickedProvider &provider, QWidget *window, QSize frameSize)
+    {
+        provider.attachWidget(window);
+        provider.start();
+        provider.setOverlayEnabled(true);
+        provider.setOverlayLive(true);
+        provider.setOverlayRect(QRect(window->mapToGlobal(QPoint(960, 0)), QSize(320, 240)));
+        const std::vector<quint32> frame(size_t(frameSize.width() * frameSize.height()), 0xFF0000FFu);
+        provider.setOverlayFrame(reinterpret_cast<const uchar *>(frame.data()), frameSize.width(), frameSize.height());
+        provider.takeSnapshot();
+    }
+
+    // The overlay is blue at the corners of where it was drawn and the white window just outside.
+    static void expectOverlayDrawnAt(const std::vector<quint32> &image, int width, int height, const QRect &drawn)
+    {
+        EXPECT_EQ(pixelOf(image, width, drawn.left(), drawn.top()), kBlue);
+        EXPECT_EQ(pixelOf(image, width, drawn.right(), drawn.bottom()), kBlue);
+        EXPECT_EQ(pixelOf(image, width, drawn.left() - 1, drawn.top()), kWhite);
+        if (drawn.top() > 0)
+            EXPECT_EQ(pixelOf(image, width, drawn.left(), drawn.top() - 1), kWhite);
+        if (drawn.right() + 1 < width)
+            EXPECT_EQ(pixelOf(image, width, drawn.right() + 1, drawn.bottom()), kWhite);
+        if (drawn.bottom() + 1 < height)
+            EXPECT_EQ(pixelOf(image, width, drawn.left(), drawn.bottom() + 1), kWhite);
+    }
 };
 
 } // namespace
@@ -259,27 +287,14 @@ TEST_P(WindowSnapShotOverlayTest, FitsTheFrameIntoTheOverlayBox)
     const OverlayCase c = GetParam();
     auto window = showWindow(QSize(1280, 720), Qt::white);
     TickedProvider provider;
-    provider.attachWidget(window.get());
-    provider.start();
-    provider.setOverlayEnabled(true);
-    provider.setOverlayLive(true);
-    provider.setOverlayRect(QRect(window->mapToGlobal(QPoint(960, 0)), QSize(320, 240)));
-    const std::vector<quint32> frame(size_t(c.frame.width() * c.frame.height()), 0xFF0000FFu);
-    provider.setOverlayFrame(reinterpret_cast<const uchar *>(frame.data()), c.frame.width(), c.frame.height());
-    provider.takeSnapshot();
+    startWithLiveOverlay(provider, window.get(), c.frame);
 
     int width = 0;
     int height = 0;
     const std::vector<quint32> image = nextImage(provider, width, height);
     ASSERT_FALSE(image.empty());
     const QRect drawn = c.drawn;
-    EXPECT_EQ(pixelOf(image, width, drawn.left(), drawn.top()), kBlue);
-    EXPECT_EQ(pixelOf(image, width, drawn.right(), drawn.bottom()), kBlue);
-    EXPECT_EQ(pixelOf(image, width, drawn.left() - 1, drawn.top()), kWhite);
-    if (drawn.top() > 0) {
-        EXPECT_EQ(pixelOf(image, width, drawn.left(), drawn.top() - 1), kWhite);
-    }
-    EXPECT_EQ(pixelOf(image, width, drawn.left(), drawn.bottom() + 1), kWhite);
+    expectOverlayDrawnAt(image, width, height, drawn);
 
     // The queued image itself stays clean: with the overlay off it comes back without it.
     provider.setOverlayEnabled(false);
@@ -310,14 +325,7 @@ TEST_F(WindowSnapShotProviderTest, AMovedOrResizedOverlayBoxTakesTheFittedOverla
         SCOPED_TRACE(c.name);
         auto window = showWindow(QSize(1280, 720), Qt::white);
         TickedProvider provider;
-        provider.attachWidget(window.get());
-        provider.start();
-        provider.setOverlayEnabled(true);
-        provider.setOverlayLive(true);
-        provider.setOverlayRect(QRect(window->mapToGlobal(QPoint(960, 0)), QSize(320, 240)));
-        const std::vector<quint32> frame(640 * 360, 0xFF0000FFu);
-        provider.setOverlayFrame(reinterpret_cast<const uchar *>(frame.data()), 640, 360);
-        provider.takeSnapshot();
+        startWithLiveOverlay(provider, window.get(), QSize(640, 360));
         int width = 0;
         int height = 0;
         const std::vector<quint32> first = nextImage(provider, width, height);
@@ -328,13 +336,7 @@ TEST_F(WindowSnapShotProviderTest, AMovedOrResizedOverlayBoxTakesTheFittedOverla
         provider.setOverlayRect(QRect(window->mapToGlobal(c.box.topLeft()), c.box.size()));
         const std::vector<quint32> image = nextImage(provider, width, height);
         ASSERT_FALSE(image.empty());
-        const QRect drawn = c.drawn;
-        EXPECT_EQ(pixelOf(image, width, drawn.left(), drawn.top()), kBlue);
-        EXPECT_EQ(pixelOf(image, width, drawn.right(), drawn.bottom()), kBlue);
-        EXPECT_EQ(pixelOf(image, width, drawn.left() - 1, drawn.top()), kWhite);
-        EXPECT_EQ(pixelOf(image, width, drawn.left(), drawn.top() - 1), kWhite);
-        EXPECT_EQ(pixelOf(image, width, drawn.right() + 1, drawn.bottom()), kWhite);
-        EXPECT_EQ(pixelOf(image, width, drawn.left(), drawn.bottom() + 1), kWhite);
+        expectOverlayDrawnAt(image, width, height, c.drawn);
     }
 }
 

@@ -38,15 +38,21 @@ protected:
     {
         return static_cast<ZegoScreenCaptureAdapter *>(StreamContext::createScreenCaptureAdapter());
     }
+    // A screen capture with a 320 x 240 area to share.
+    ZegoScreenCaptureAdapter *sharingScreen()
+    {
+        ZegoScreenCaptureAdapter *adapter = screen();
+        _CaptureContent content;
+        content.screenSize = QSize(320, 240);
+        adapter->setCaptureContent(content);
+        return adapter;
+    }
     // The camera, or a screen capture with an area to share.
     CaptureAdapter *capture(bool ofScreen)
     {
         if (!ofScreen)
             return camera();
-        ZegoScreenCaptureAdapter *adapter = screen();
-        _CaptureContent content;
-        content.screenSize = QSize(320, 240);
-        adapter->setCaptureContent(content);
+        ZegoScreenCaptureAdapter *adapter = sharingScreen();
         adapter->setEncodedResolution(QSize(320, 240));
         return adapter;
     }
@@ -461,10 +467,7 @@ TEST_F(ZegoCaptureTest, ScreenShareReachesViewersThroughTheExternalDevice)
 
 TEST_F(ZegoCaptureTest, CaptureErrorsRestartFiveTimesAndAnUnlockStartsOver)
 {
-    ZegoScreenCaptureAdapter *adapter = screen();
-    _CaptureContent content;
-    content.screenSize = QSize(320, 240);
-    adapter->setCaptureContent(content);
+    ZegoScreenCaptureAdapter *adapter = sharingScreen();
     adapter->start();
     ASSERT_EQ(zego_screencapture_test_start_count(), 1);
     QList<QString> texts;
@@ -495,10 +498,7 @@ TEST_F(ZegoCaptureTest, CaptureErrorsRestartFiveTimesAndAnUnlockStartsOver)
 // released library would go on grabbing the desktop with no stop to come.
 TEST_F(ZegoCaptureTest, PendingCaptureRestartIsDroppedOnceAProviderTookOver)
 {
-    ZegoScreenCaptureAdapter *adapter = screen();
-    _CaptureContent content;
-    content.screenSize = QSize(320, 240);
-    adapter->setCaptureContent(content);
+    ZegoScreenCaptureAdapter *adapter = sharingScreen();
     adapter->start();
     ASSERT_EQ(zego_screencapture_test_start_count(), 1);
     QLabel shown;
@@ -580,10 +580,7 @@ TEST_F(ZegoCaptureTest, UpdatedAreaMovesTheGrabbedRectangle)
 // A running share changes its source at once, and setting the current source again keeps it.
 TEST_F(ZegoCaptureTest, ProviderSetWhileRunningTakesOverFromTheDesktopAndBack)
 {
-    ZegoScreenCaptureAdapter *adapter = screen();
-    _CaptureContent content;
-    content.screenSize = QSize(320, 240);
-    adapter->setCaptureContent(content);
+    ZegoScreenCaptureAdapter *adapter = sharingScreen();
     adapter->start();
     ASSERT_EQ(zego_screencapture_test_start_count(), 1);
     QLabel shown;
