@@ -29,6 +29,18 @@ const char *orEmpty(const char *value)
     return value ? value : "";
 }
 
+// Stream, user and channel ids come with other clients' announcements: logged cut and escaped,
+// never raw, in both logs.
+QString loggedText(const char *value)
+{
+    return loggedMessage(textOf(value));
+}
+
+QByteArray loggedId(const char *value)
+{
+    return loggedText(value).toUtf8();
+}
+
 // "{"k1": v1, "k2": v2}" with the keys in the given order.
 QString qosJson(const char *const keys[5], const int values[5])
 {
@@ -131,47 +143,47 @@ void ZegoCallback::clearVideoAvailable()
 
 void ZegoCallback::OnLoginChannel(const char *pszUserID, const char *pszChannelID, unsigned int uiErrorCode)
 {
-    zegoMediaLog("ZEGO callback OnLoginChannel, pszUserID=%s, pszChannelID=%s, uiErrorCode=%d", orEmpty(pszUserID),
-                 orEmpty(pszChannelID), int(uiErrorCode));
+    zegoMediaLog("ZEGO callback OnLoginChannel, pszUserID=%s, pszChannelID=%s, uiErrorCode=%d", loggedId(pszUserID).constData(),
+                 loggedId(pszChannelID).constData(), int(uiErrorCode));
     clearVideoAvailable();
     emit m_signals->signal_loginChannel(textOf(pszChannelID), int(uiErrorCode));
 }
 
 void ZegoCallback::OnLogoutChannel(const char *pszUserID, const char *pszChannelID, unsigned int uiErrorCode)
 {
-    zegoMediaLog("ZEGO callback OnLogoutChannel, pszUserID=%s, pszChannelID=%s, uiErrorCode=%d", orEmpty(pszUserID),
-                 orEmpty(pszChannelID), int(uiErrorCode));
+    zegoMediaLog("ZEGO callback OnLogoutChannel, pszUserID=%s, pszChannelID=%s, uiErrorCode=%d", loggedId(pszUserID).constData(),
+                 loggedId(pszChannelID).constData(), int(uiErrorCode));
     clearVideoAvailable();
     emit m_signals->signal_logoutChannel(textOf(pszChannelID), int(uiErrorCode));
 }
 
 void ZegoCallback::OnDisconnected(const char *pszUserID, const char *pszChannelID, unsigned int uiErrorCode)
 {
-    zegoMediaLog("ZEGO callback OnDisconnected, pszUserID=%s, pszChannelID=%s, uiErrorCode=%u", orEmpty(pszUserID),
-                 orEmpty(pszChannelID), uiErrorCode);
-    qDebug().noquote() << "ZegoCallback::OnDisconnected: userId=" + textOf(pszUserID) + ",channelId="
-                              + textOf(pszChannelID) + ",errorCode=" + QString::number(uiErrorCode);
+    zegoMediaLog("ZEGO callback OnDisconnected, pszUserID=%s, pszChannelID=%s, uiErrorCode=%u", loggedId(pszUserID).constData(),
+                 loggedId(pszChannelID).constData(), uiErrorCode);
+    qDebug().noquote() << "ZegoCallback::OnDisconnected: userId=" + loggedText(pszUserID) + ",channelId="
+                              + loggedText(pszChannelID) + ",errorCode=" + QString::number(uiErrorCode);
     emit m_signals->signal_disconnect();
 }
 
 void ZegoCallback::OnReconnected(const char *pszUserID, const char *pszChannelID)
 {
-    zegoMediaLog("ZEGO callback OnReconnected, pszUserID=%s, pszChannelID=%s", orEmpty(pszUserID),
-                 orEmpty(pszChannelID));
-    qDebug().noquote() << "ZegoCallback::OnReconnected: userId=" + textOf(pszUserID) + ",channelId="
-                              + textOf(pszChannelID);
+    zegoMediaLog("ZEGO callback OnReconnected, pszUserID=%s, pszChannelID=%s", loggedId(pszUserID).constData(),
+                 loggedId(pszChannelID).constData());
+    qDebug().noquote() << "ZegoCallback::OnReconnected: userId=" + loggedText(pszUserID) + ",channelId="
+                              + loggedText(pszChannelID);
     emit m_signals->signal_reconnect();
 }
 
 void ZegoCallback::OnPublishStateUpdate(unsigned int eState, const char *pszStreamID, int seq,
                                         const ZEGO::AV::ZegoStreamInfo &info, int channelIndex)
 {
-    zegoMediaLog("ZEGO callback OnPublishStateUpdate, eState=%u, pszStreamID=%s, seq=%d", eState, orEmpty(pszStreamID),
+    zegoMediaLog("ZEGO callback OnPublishStateUpdate, eState=%u, pszStreamID=%s, seq=%d", eState, loggedId(pszStreamID).constData(),
                  seq);
     QString line = QStringLiteral("ZegoCallback::OnPublishStateUpdate: state=%1, streamId=%2").arg(eState).arg(
-        textOf(pszStreamID));
+        loggedText(pszStreamID));
     for (unsigned int i = 0; info.rtmpUrls && i < info.rtmpUrlCount; ++i)
-        line += QStringLiteral(", publishUrl=") + textOf(info.rtmpUrls[i]);
+        line += QStringLiteral(", publishUrl=") + loggedText(info.rtmpUrls[i]);
     qDebug().noquote() << line;
     emit m_signals->signal_publishStateUpdated(textOf(pszStreamID), int(eState), channelIndex);
 }
@@ -180,8 +192,8 @@ void ZegoCallback::OnPlayStateUpdate(const char *pszUserID, const char *pszChann
                                      const char *pszStreamID)
 {
     zegoMediaLog("ZEGO callback OnPlayStateUpdate, pszUserID=%s, pszChannelID=%s, uiErrorCode=%u, pszStreamID=%s",
-                 orEmpty(pszUserID), orEmpty(pszChannelID), uiErrorCode, orEmpty(pszStreamID));
-    qDebug().noquote() << "ZegoCallback::OnPlayStateUpdate: streamId=" + textOf(pszStreamID)
+                 loggedId(pszUserID).constData(), loggedId(pszChannelID).constData(), uiErrorCode, loggedId(pszStreamID).constData());
+    qDebug().noquote() << "ZegoCallback::OnPlayStateUpdate: streamId=" + loggedText(pszStreamID)
                               + ",errorCode=" + QString::number(uiErrorCode);
     emit m_signals->signal_playStateUpdated(textOf(pszChannelID), textOf(pszStreamID), int(uiErrorCode));
 }
@@ -191,7 +203,7 @@ void ZegoCallback::OnPublishQualityUpdate(const char *pszStreamID, const ZEGO::A
 {
     zegoMediaLog("ZEGO callback OnPublishQualityUpdate, pszStreamID=%s, seq=%d, idx=%d, vcapfps=%d, vencfps=%d, "
                  "vfps=%d, vkbps=%d, acapfps=%d, afps=%d, akbps=%d, width=%d, height=%d",
-                 orEmpty(pszStreamID), seq, channelIndex, int(quality.cfps), int(quality.vencFps), int(quality.fps),
+                 loggedId(pszStreamID).constData(), seq, channelIndex, int(quality.cfps), int(quality.vencFps), int(quality.fps),
                  int(quality.kbps), int(quality.acapFps), int(quality.afps), int(quality.akbps), quality.width,
                  quality.height);
     static const char *const kKeys[5] = {"upQuality", "upBitrate", "upLostRate", "upDelay", "upFps"};
@@ -206,7 +218,7 @@ void ZegoCallback::OnPlayQualityUpdate(const char *pszStreamID, const ZEGO::AV::
 {
     zegoMediaLog("ZEGO callback OnPlayQulityUpdate, pszStreamID=%s, vfps=%d, vrenderfps=%d, vkbps=%d, afps=%d, "
                  "arenderfps=%d, akbps=%d, width=%d, height=%d",
-                 orEmpty(pszStreamID), int(quality.fps), int(quality.vrndFps), int(quality.kbps), int(quality.afps),
+                 loggedId(pszStreamID).constData(), int(quality.fps), int(quality.vrndFps), int(quality.kbps), int(quality.afps),
                  int(quality.arndFps), int(quality.akbps), quality.width, quality.height);
     const QString stream = textOf(pszStreamID);
     const bool available = quality.fps > 0;
@@ -232,37 +244,37 @@ void ZegoCallback::OnPlayQualityUpdate(const char *pszStreamID, const ZEGO::AV::
 
 void ZegoCallback::OnVideoSizeChanged(const char *pStreamID, int width, int height)
 {
-    zegoMediaLog("ZEGO callback OnVideoSizeChanged, pStreamID=%s, width=%d, height=%d", orEmpty(pStreamID), width,
+    zegoMediaLog("ZEGO callback OnVideoSizeChanged, pStreamID=%s, width=%d, height=%d", loggedId(pStreamID).constData(), width,
                  height);
 }
 
 void ZegoCallback::OnRemoteCameraStatusUpdate(const char *pStreamID, int status, int reason)
 {
-    zegoMediaLog("ZEGO callback OnRemoteCameraStatusUpdate, pStreamID=%s, status=%d, reason=%d", orEmpty(pStreamID),
+    zegoMediaLog("ZEGO callback OnRemoteCameraStatusUpdate, pStreamID=%s, status=%d, reason=%d", loggedId(pStreamID).constData(),
                  status, reason);
 }
 
 void ZegoCallback::OnRemoteMicStatusUpdate(const char *pStreamID, int status, int reason)
 {
-    zegoMediaLog("ZEGO callback OnRemoteMicStatusUpdate, pStreamID=%s, status=%d, reason=%d", orEmpty(pStreamID),
+    zegoMediaLog("ZEGO callback OnRemoteMicStatusUpdate, pStreamID=%s, status=%d, reason=%d", loggedId(pStreamID).constData(),
                  status, reason);
 }
 
 void ZegoCallback::OnRecvRemoteAudioFirstFrame(const char *pStreamID)
 {
-    zegoMediaLog("ZEGO callback OnRecvRemoteAudioFirstFrame, pStreamID=%s", orEmpty(pStreamID));
-    qInfo().noquote() << "ZegoCallback::OnRecvRemoteAudioFirstFrame:" + textOf(pStreamID);
+    zegoMediaLog("ZEGO callback OnRecvRemoteAudioFirstFrame, pStreamID=%s", loggedId(pStreamID).constData());
+    qInfo().noquote() << "ZegoCallback::OnRecvRemoteAudioFirstFrame:" + loggedText(pStreamID);
 }
 
 void ZegoCallback::OnRecvRemoteVideoFirstFrame(const char *pStreamID)
 {
-    zegoMediaLog("ZEGO callback OnRecvRemoteVideoFirstFrame, pStreamID=%s", orEmpty(pStreamID));
-    qInfo().noquote() << "ZegoCallback::OnRecvRemoteVideoFirstFrame:" + textOf(pStreamID);
+    zegoMediaLog("ZEGO callback OnRecvRemoteVideoFirstFrame, pStreamID=%s", loggedId(pStreamID).constData());
+    qInfo().noquote() << "ZegoCallback::OnRecvRemoteVideoFirstFrame:" + loggedText(pStreamID);
 }
 
 void ZegoCallback::OnRenderRemoteVideoFirstFrame(const char *pStreamID)
 {
-    zegoMediaLog("ZEGO callback OnRenderRemoteVideoFirstFrame, pStreamID=%s", orEmpty(pStreamID));
+    zegoMediaLog("ZEGO callback OnRenderRemoteVideoFirstFrame, pStreamID=%s", loggedId(pStreamID).constData());
     const QString stream = textOf(pStreamID);
     {
         QMutexLocker lock(&m_mutex);
@@ -347,7 +359,7 @@ void ZegoCallback::OnDeviceError(const char *deviceName, int errorCode)
 void ZegoCallback::OnMixStreamEx(const ZEGO::MIXSTREAM::ZegoMixStreamResultEx &result, const char *mixStreamID,
                                  int seq)
 {
-    zegoMediaLog("ZEGO callback OnMixStreamEx, mixStreamID=%s, seq=%d", orEmpty(mixStreamID), seq);
+    zegoMediaLog("ZEGO callback OnMixStreamEx, mixStreamID=%s, seq=%d", loggedId(mixStreamID).constData(), seq);
     qDebug().noquote() << "ZegoMixStreamCallback::OnMixStream: errorCode=" + QString::number(result.uiErrorCode);
     QStringList failed;
     for (int i = 0; result.ppStreamIDs && i < result.nStreamInfoCount; ++i)

@@ -32,6 +32,10 @@ QByteArray loggedId(const QString &streamId)
 ZegoPlayerAdapter::ZegoPlayerAdapter(ZegoStreamContext *context, int playerIndex)
     : m_context(context), m_playerIndex(playerIndex)
 {
+    m_replayTimer.setSingleShot(true);
+    m_replayTimer.setTimerType(Qt::PreciseTimer);
+    m_replayTimer.setInterval(kRetryDelayMs);
+    connect(&m_replayTimer, &QTimer::timeout, this, &ZegoPlayerAdapter::doPlay);
     if (context)
         connect(context->signalObject(), &ZegoSignalObject::signal_playStateUpdated, this,
                 &ZegoPlayerAdapter::onPlayStateUpdated);
@@ -87,6 +91,7 @@ void ZegoPlayerAdapter::doPlay()
 {
     zegoMediaLog("ZEGO ZegoPlayerAdapter::doPlay, stop=%d, streamurl=%s", int(m_stopped),
                  loggedId(m_stream).constData());
+    m_replayTimer.stop();
     if (m_stopped || m_stream.isEmpty())
         return;
     const QByteArray id = m_stream.toUtf8();
@@ -113,6 +118,7 @@ void ZegoPlayerAdapter::stop()
     zegoMediaLog("ZEGO ZegoPlayerAdapter::stop, stop=%d, streamurl=%s", int(m_stopped), loggedId(m_stream).constData());
     if (m_stopped)
         return;
+    m_replayTimer.stop();
     if (!m_stream.isEmpty()) {
         stopPlayStream(m_stream);
         if ((m_streamMedia & StreamTypeImage) && m_context)
@@ -181,7 +187,7 @@ void ZegoPlayerAdapter::onPlayStateUpdated(const QString &, const QString &strea
         ++m_retryCount;
         qDebug().noquote() << "ZegoPlayerAdapter::onPlayStateUpdated error, try count=" + QString::number(m_retryCount);
         reportPlayerState(QStringLiteral("update"), kService, m_stream, state);
-        QTimer::singleShot(kRetryDelayMs, this, &ZegoPlayerAdapter::doPlay);
+        m_replayTimer.start();
     } else {
         qDebug() << "ZegoPlayerAdapter::onPlayStateUpdated error, reach max try count, stop try";
         reportPlayerState(QStringLiteral("error"), kService, m_stream, state);

@@ -7,6 +7,7 @@
 #include "adapter/captureadapter/PlayerAdapter.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <qwindowdefs.h>
 
 class ZegoStreamContext;
@@ -62,5 +63,7 @@ private:
     bool m_sdkPlaying = false;
     int m_fillMode = 0;
     int m_retryCount = 0;
+    // The pending replay after an error; a stop or a new start cancels it.
+    QTimer m_replayTimer;
     PlayerAdapter *m_outerPlayer = nullptr;
 };

@@ -265,8 +265,8 @@ void ZegoStreamContext::stopPlayStream(const QString &channelId, const QString &
     if (channelId.isEmpty() || channelId != m_channelId)
         return;
     if (streamId.startsWith(kAudioPrefix)) {
-        if (m_audioPlayer)
-            m_audioPlayer->stop();
+        // The one audio player follows the latest share: a stale withdrawal of another leaves it.
+        stopAudioStream(streamId);
         return;
     }
     if (ZegoPlayerAdapter *player = playerOf(streamId))

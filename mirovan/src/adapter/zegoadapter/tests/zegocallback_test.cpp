@@ -7,7 +7,10 @@
 
 #include "tests/ContextFixture.h"
 
+#include <kits/log4z/Log4z.h>
+
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -148,6 +151,86 @@ TEST(ZegoCallbackClientLog, CallbacksLogTheirValuesAfterTheirKeys)
         qortest::LogCapture log;
         c.call(relay);
         EXPECT_TRUE(log.contains(QString::fromUtf8(c.line))) << log.text().toStdString();
+    }
+}
+
+// Stream, user and channel ids are announced by other clients: each callback line, in the client
+// log and in the media log, carries them escaped on that one line.
+TEST(ZegoCallbackClientLog, OutsideIdsAreLoggedEscapedOnTheirLines)
+{
+    static const char *const kForged = "t1_1\n[ERROR] forged";
+    static const char *const urls[] = {"rtmp://a/live/t1_1\n[ERROR] forged"};
+    struct Case
+    {
+        const char *name;
+        void (*call)(ZegoCallback &);
+        const char *clientLine; // the client line's text before the escaped id, or null
+        const char *mediaLine;  // the media line's text before the escaped id, or null
+    };
+    const Case cases[] = {
+        {"play state", [](ZegoCallback &relay) { relay.OnPlayStateUpdate("t1", "room1", 3, kForged); },
+         "ZegoCallback::OnPlayStateUpdate: streamId=", ", uiErrorCode=3, pszStreamID="},
+        {"play state user", [](ZegoCallback &relay) { relay.OnPlayStateUpdate(kForged, "room1", 3, "t1_1"); },
+         nullptr, "ZEGO callback OnPlayStateUpdate, pszUserID="},
+        {"publish state",
+         [](ZegoCallback &relay) {
+             ZEGO::AV::ZegoStreamInfo info;
+             relay.OnPublishStateUpdate(0, kForged, 1, info, 0);
+         },
+         "ZegoCallback::OnPublishStateUpdate: state=0, streamId=", "ZEGO callback OnPublishStateUpdate, eState=0, "
+                                                                  "pszStreamID="},
+        {"publish url",
+         [](ZegoCallback &relay) {
+             ZEGO::AV::ZegoStreamInfo info;
+             info.rtmpUrls = urls;
+             info.rtmpUrlCount = 1;
+             relay.OnPublishStateUpdate(0, "t1_1", 1, info, 0);
+         },
+         "publishUrl=rtmp://a/live/", nullptr},
+        {"disconnected", [](ZegoCallback &relay) { relay.OnDisconnected(kForged, "room1", 7); },
+         "ZegoCallback::OnDisconnected: userId=", "ZEGO callback OnDisconnected, pszUserID="},
+        {"disconnected channel", [](ZegoCallback &relay) { relay.OnDisconnected("t1", kForged, 7); },
+         ",channelId=", ", pszChannelID="},
+        {"reconnected", [](ZegoCallback &relay) { relay.OnReconnected(kForged, "room1"); },
+         "ZegoCallback::OnReconnected: userId=", "ZEGO callback OnReconnected, pszUserID="},
+        {"reconnected channel", [](ZegoCallback &relay) { relay.OnReconnected("t1", kForged); }, ",channelId=",
+         ", pszChannelID="},
+        {"audio first frame", [](ZegoCallback &relay) { relay.OnRecvRemoteAudioFirstFrame(kForged); },
+         "ZegoCallback::OnRecvRemoteAudioFirstFrame:", "ZEGO callback OnRecvRemoteAudioFirstFrame, pStreamID="},
+        {"video first frame", [](ZegoCallback &relay) { relay.OnRecvRemoteVideoFirstFrame(kForged); },
+         "ZegoCallback::OnRecvRemoteVideoFirstFrame:", "ZEGO callback OnRecvRemoteVideoFirstFrame, pStreamID="},
+        {"rendered first frame", [](ZegoCallback &relay) { relay.OnRenderRemoteVideoFirstFrame(kForged); }, nullptr,
+         "ZEGO callback OnRenderRemoteVideoFirstFrame, pStreamID="},
+        {"play quality", [](ZegoCallback &relay) { relay.OnPlayQualityUpdate(kForged, ZEGO::AV::ZegoPlayQuality()); },
+         nullptr, "ZEGO callback OnPlayQulityUpdate, pszStreamID="},
+        {"publish quality",
+         [](ZegoCallback &relay) { relay.OnPublishQualityUpdate(kForged, ZEGO::AV::ZegoPublishQuality(), 1, 1); },
+         nullptr, "ZEGO callback OnPublishQualityUpdate, pszStreamID="},
+        {"login", [](ZegoCallback &relay) { relay.OnLoginChannel("t1", kForged, 0); }, nullptr,
+         "ZEGO callback OnLoginChannel, pszUserID=t1, pszChannelID="},
+        {"video size", [](ZegoCallback &relay) { relay.OnVideoSizeChanged(kForged, 2, 2); }, nullptr,
+         "ZEGO callback OnVideoSizeChanged, pStreamID="},
+    };
+    const QString escaped = QStringLiteral("t1_1\\n[ERROR] forged");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        log4z::Log4zManager *mediaLog = log4z::Log4zManager::instance();
+        mediaLog->setLoggerPath(folder.path().toStdString());
+        ASSERT_TRUE(mediaLog->start());
+        ZegoCallback relay;
+        qortest::LogCapture log;
+        c.call(relay);
+        const std::string file = mediaLog->currentFile();
+        mediaLog->stop();
+        for (const QString &line : log.messages())
+            EXPECT_FALSE(qortest::hasControlCharacter(line)) << line.toStdString();
+        if (c.clientLine)
+            EXPECT_TRUE(log.contains(QString::fromUtf8(c.clientLine) + escaped)) << log.text().toStdString();
+        const QString media = QString::fromUtf8(qortest::readFile(QString::fromStdString(file)));
+        if (c.mediaLine)
+            EXPECT_TRUE(media.contains(QString::fromUtf8(c.mediaLine) + escaped)) << media.toStdString();
+        EXPECT_FALSE(media.contains(QStringLiteral("\n[ERROR] forged"))) << media.toStdString();
     }
 }
 

@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -561,6 +562,44 @@ TEST_F(ZegoContextTest, PlayerReplaysOnlyForItsOwnChangesAndUpdates)
     EXPECT_EQ(journalCount("StopPlayStream s1_1"), stops);
 }
 
+// A replay pending after an error belongs to the start it follows: a stop, a new start or a switch
+// of stream cancels it. Each case ends with a fresh error whose replay is the only one expected; a
+// marker started after that replay's timer fires after it.
+TEST_F(ZegoContextTest, PendingReplayEndsWithAStopAStartOrASwitch)
+{
+    struct Case
+    {
+        const char *name;
+        void (*act)(PlayerAdapter &);
+        const char *played; // the stream playing afterwards
+    };
+    const Case cases[] = {
+        {"stop and play", [](PlayerAdapter &p) { p.stop(); p.play(); }, "s1_1"},
+        {"switch of stream", [](PlayerAdapter &p) { p.setStream("s2_1", 3); }, "s2_1"},
+        {"stop, switch and play", [](PlayerAdapter &p) { p.stop(); p.setStream("s2_1", 3); p.play(); }, "s2_1"},
+    };
+    enterRoom();
+    const int retryable = int(ZEGO::BASE::kErrorClassBase + 2 * ZEGO::BASE::kErrorClassSize);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ZEGO::TEST::clearJournal();
+        std::unique_ptr<PlayerAdapter> player(StreamContext::createPlayerAdapter());
+        player->setStream("s1_1", 3);
+        player->play();
+        emit relay()->signal_playStateUpdated("room1", "s1_1", retryable);
+        QCoreApplication::processEvents();
+        c.act(*player);
+        const QString played = QString::fromLatin1(c.played);
+        const int plays = journalCount("PlayStream " + played + " ");
+        emit relay()->signal_playStateUpdated("room1", played, retryable);
+        QCoreApplication::processEvents();
+        bool marker = false;
+        QTimer::singleShot(ZegoPlayerAdapter::kRetryDelayMs, Qt::PreciseTimer, [&] { marker = true; });
+        ASSERT_TRUE(qortest::waitUntil([&] { return marker; }, 5000));
+        EXPECT_EQ(journalCount("PlayStream " + played + " "), plays + 1);
+    }
+}
+
 // A running player switches to whatever id it is given: the SDK takes the id as a plain text of
 // any length, so a long one is played, not refused.
 TEST_F(ZegoContextTest, RunningPlayerSwitchesToALongStreamId)
@@ -928,6 +967,23 @@ TEST_F(ZegoContextTest, CompanionAudioStreamPlaysInTheAudioPlayer)
     session->processReceivedMessage(ZegoStreamSession::publishMessage("zego_publishStream", "room2", "audio_s1_4"),
                                     "s1");
     EXPECT_EQ(journalCount("PlayStream audio_s1_4"), 1);
+}
+
+// The one audio player plays the latest companion audio: a withdrawal of another client's
+// earlier share leaves it playing.
+TEST_F(ZegoContextTest, CompanionAudioStopsOnlyForTheStreamItPlays)
+{
+    enterRoom();
+    auto *session = qobject_cast<ZegoStreamSession *>(StreamSession::instance());
+    session->processReceivedMessage(ZegoStreamSession::publishMessage("zego_publishStream", "room1", "audio_s1_4"),
+                                    "s1");
+    ASSERT_EQ(journalCount("PlayStream audio_s1_4 0"), 1);
+    session->processReceivedMessage(ZegoStreamSession::publishMessage("zego_stopPublishStream", "room1", "audio_s2_4"),
+                                    "s2");
+    EXPECT_EQ(journalCount("StopPlayStream"), 0);
+    session->processReceivedMessage(ZegoStreamSession::publishMessage("zego_stopPublishStream", "room1", "audio_s1_4"),
+                                    "s1");
+    EXPECT_EQ(journalCount("StopPlayStream audio_s1_4"), 1);
 }
 
 // Outside a channel (before the first login, after leaving) the own channel id is empty: an
