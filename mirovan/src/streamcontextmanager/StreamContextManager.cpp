@@ -208,6 +208,9 @@ void StreamContextManager::stopAwaitingTeardown()
 
 void StreamContextManager::streamContextInitializeFailed()
 {
+    // A wait for the old engine's teardown ends too: with its service forgotten, the delayed start
+    // would bring up the live-mode engine nobody chose.
+    stopAwaitingTeardown();
     m_currentService.clear();
     m_pendingService.clear();
 }

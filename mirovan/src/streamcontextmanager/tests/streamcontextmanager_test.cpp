@@ -234,6 +234,23 @@ TEST_F(StreamContextManagerTest, FailedStartForgetsTheService)
     EXPECT_EQ(log.created, QStringList{"zego"});
 }
 
+// A failure while a switch waits for the old engine ends the wait: nothing starts when the
+// teardown finishes, and the next update starts the chosen service from scratch.
+TEST_F(StreamContextManagerTest, FailureDuringASlowTeardownStartsNothingAfterIt)
+{
+    log.asyncTeardown = true;
+    setService("zego");
+    manager->updateStreamContext(true);
+    setService("trtc");
+    manager->updateStreamContext(true);
+    emit StreamContextSignal::instance()->signal_initializeFailed();
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.uninitialized == 1; }));
+    EXPECT_EQ(log.created, QStringList{"zego"});
+    EXPECT_EQ(manager->getStreamService(), QString());
+    EXPECT_EQ(manager->updateStreamContext(true), "trtc");
+    EXPECT_EQ(log.created, (QStringList{"zego", "trtc"}));
+}
+
 TEST_F(StreamContextManagerTest, MissingEngineFailsLikeAnEngineThatCannotStart)
 {
     manager->setEngineInitializer("trtc", nullptr);
