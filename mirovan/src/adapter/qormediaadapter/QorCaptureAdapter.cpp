@@ -94,10 +94,10 @@ void QorCaptureAdapter<Capture>::enableSendStream(bool send)
         qWarning() << (QByteArray("[ERROR] enableSendStream failed, ") + m_captureName + " was null").constData();
         return;
     }
-    if (send)
-        startPublish();
-    else
+    if (!send)
         m_capture->StopPublish();
+    else if (!m_stream.isEmpty()) // without a stream there is nothing to push; its addition starts it
+        startPublish();
 }
 
 template <class Capture>

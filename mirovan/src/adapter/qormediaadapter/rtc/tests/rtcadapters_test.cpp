@@ -15,6 +15,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace rtctest;
 
@@ -153,6 +155,28 @@ TEST_F(RtcAdaptersTest, PublishingFollowsTheStreamIdAndTheSendSwitch)
     QorMediaSdk::clearJournal();
     capture->start();
     EXPECT_TRUE(journal().contains("SetCaptureSize 0 0 0")) << journal().join(", ").toStdString();
+}
+
+// Sending switched on before any stream is set pushes nothing; the stream's addition starts it.
+TEST_F(RtcAdaptersTest, SendSwitchWithoutAStreamPushesNothingUntilOneIsAdded)
+{
+    const std::vector<std::pair<const char *, std::function<CaptureAdapter *()>>> captures = {
+        {"camera", [this] { return camera(); }},
+        {"screen", [this] { return screen(); }},
+    };
+    for (const auto &[name, make] : captures) {
+        SCOPED_TRACE(name);
+        CaptureAdapter *capture = make();
+        capture->start();
+        QorMediaSdk::clearJournal();
+        capture->enableSendStream(true);
+        EXPECT_FALSE(journal().contains("StartPublish")) << journal().join(", ").toStdString();
+        EXPECT_FALSE(journal().contains("SetPublishUrl ")) << journal().join(", ").toStdString();
+        capture->addPublishStream("t1_1");
+        EXPECT_TRUE(journal().contains("SetPublishUrl t1_1"));
+        EXPECT_TRUE(journal().contains("StartPublish"));
+        capture->stop();
+    }
 }
 
 TEST_F(RtcAdaptersTest, SecondStartWhileRunningIsRefused)
