@@ -506,10 +506,10 @@ void DefaultImSession::onUserJoin(const QString &message, const QJsonObject &rec
             else
                 syncStreamsToLargeClassJoiner(actorId, reset);
         }
-        // Only the class's teacher's return lifts the mutes the teacher set.
-        StreamSession *stream = StreamSession::instance();
-        if (stream && (!teacher || isClassTeacher(actorId)))
-            stream->resetTeacherTalkState(actorId, actorType);
+        // Only the class's teacher's return lifts the mutes the teacher set: a self-named teacher
+        // is passed on with no type, so his join still reaches the stream session.
+        if (StreamSession *stream = StreamSession::instance())
+            stream->resetTeacherTalkState(actorId, teacher && !isClassTeacher(actorId) ? QString() : actorType);
     }
     emit signal_userJoined(message);
     // Asked after the boards heard the join: one of them may have taken a new teacher from the
@@ -575,8 +575,11 @@ void DefaultImSession::processSyncStateMessage(const QString &command, const QSt
             requester = json.getString(QStringLiteral("from"));
         if (requester.isEmpty())
             requester = json.getString(QStringLiteral("userid"));
-        // Named as the stream session defines it.
-        if (StreamSession *stream = StreamSession::instance())
+        // An empty target would send the states to the whole class instead of the one asking.
+        if (requester.isEmpty())
+            qWarning() << "[ERROR] DefaultImSession::processSyncStateMessage: a sync request naming no requester, "
+                          "not answered";
+        else if (StreamSession *stream = StreamSession::instance()) // named as the stream session defines it
             stream->resendStreamStates(requester);
     }
     notifyToolsSyncRequest(requester);

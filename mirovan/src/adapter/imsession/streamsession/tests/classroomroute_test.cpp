@@ -93,6 +93,41 @@ TEST_F(ClassroomRoute, OnlyTheClassTeachersJoinLiftsTheMutes)
                  streamSessionMemento->mVideoMuted);
 }
 
+// The kept device states answer the member who asks for them; a request naming nobody is
+// answered to nobody, not to the whole class.
+TEST_F(ClassroomRoute, DeviceStatesGoOnlyToTheMemberAskingForThem)
+{
+    struct Case
+    {
+        const char *name;
+        const char *command;
+        const char *sender;
+        const char *target; // where the state goes, or null for nowhere
+    };
+    const Case cases[] = {
+        {"the sender", R"({"cmd":"sync"})", "s2", "s2"},
+        {"the body's from", R"({"cmd":"sync","from":"s3"})", "", "s3"},
+        {"the body's userid", R"({"cmd":"sync","userid":"s4"})", "", "s4"},
+        {"nobody", R"({"cmd":"sync"})", "", nullptr},
+        {"empty ids", R"({"cmd":"sync","from":"","userid":""})", "", nullptr},
+    };
+    joinClass("teacher", "t1");
+    session->classStarted(true);
+    streams->enterStreamRoom("r1");
+    const QString state = R"({"api":"updateStreamDeviceStatus","streamUrl":"u1","status":"3"})";
+    streamSessionMemento->mDeviceStatusMsgs.insert("_u1_1", state);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sent.clear();
+        receive(QStringLiteral(R"({"api":"reqsyncstate","command":%1,"version":"1.0"})").arg(c.command), c.sender);
+        QStringList targets;
+        for (const sessiontest::Sent &item : sent)
+            if (item.message == state)
+                targets << item.target;
+        EXPECT_EQ(targets, c.target ? QStringList{c.target} : QStringList()) << targets.join(",").toStdString();
+    }
+}
+
 TEST_F(ClassroomRoute, ReceivedStreamMessagesCarryTheirSender)
 {
     joinClass("student", "s1");
