@@ -393,6 +393,8 @@ void ZegoStreamContext::reset()
     m_joinedChannel = false;
     m_joiningChannel = false;
     m_inRoom = false;
+    m_roomId.clear();
+    m_loginChannelId.clear();
     m_businessType = -1;
     m_appId = 0xffffffffu;
     m_appSignature.clear();

@@ -183,6 +183,10 @@ private:
     bool m_joiningChannel = false;
     bool m_joinedChannel = false;
     bool m_inRoom = false;
+    // The room entered last (empty once left) and the channel of the login under way: a room
+    // left during its login and another entered meanwhile makes the two differ.
+    QString m_roomId;
+    QString m_loginChannelId;
     QString m_channelId;
     int m_volumeTimer = -1;
     QString m_currentSpeakerId;

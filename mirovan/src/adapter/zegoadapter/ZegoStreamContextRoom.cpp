@@ -60,6 +60,7 @@ void ZegoStreamContext::onEnterRoom(const QString &roomId)
     zegoMediaLog("ZEGO ZegoStreamContext::onEnterRoom, roomId=%s", roomId.toUtf8().constData());
     startSdkMsgChannel();
     m_inRoom = true;
+    m_roomId = roomId;
     loginChannel(roomId);
 }
 
@@ -77,6 +78,7 @@ void ZegoStreamContext::loginChannel(const QString &channelId)
     if (m_joinedChannel || m_joiningChannel)
         return;
     m_joiningChannel = true;
+    m_loginChannelId = channelId;
     reportKeyEvent(ReportEvent::avJoin, KeyTipCode::media1000, ReportEvent::avJoin, ReportModule::zego,
                    QString());
     const QByteArray user = currentUserId().toUtf8();
@@ -104,6 +106,18 @@ void ZegoStreamContext::onLoginChannel(const QString &channelId, int errorCode)
     zegoMediaLog("ZEGO ZegoStreamContext::onLoginChannel, channelId=%s, errorCode=%d", channelId.toUtf8().constData(),
                  errorCode);
     m_joiningChannel = false;
+    if (m_inRoom && m_loginChannelId != m_roomId) {
+        // The room was left during the login and another entered, whose login waited for this
+        // answer: a late login is undone, then the room entered now logs in.
+        qWarning().noquote() << "ZegoStreamContext::onLoginChannel: answer for a room left during the login, "
+                                "logging in to " + loggedMessage(m_roomId);
+        if (errorCode == 0) {
+            const bool accepted = ZEGO::AV::LogoutChannel();
+            zegoMediaLog("ZEGO set ZEGO::AV::LogoutChannel, ret=%d", int(accepted));
+        }
+        loginChannel(m_roomId);
+        return;
+    }
     StreamSession *session = StreamSession::instance();
     if (errorCode != 0) {
         reportKeyEventWithLevel(ReportEvent::avJoinRet, KeyTipCode::media1000, ReportEvent::avJoinRet, 1,
@@ -141,6 +155,7 @@ void ZegoStreamContext::onLeftRoom(const QString &roomId)
     qDebug().noquote() << "ZegoStreamContext::leaveRoom:" + roomId;
     zegoMediaLog("ZEGO ZegoStreamContext::onLeftRoom, roomId=%s", roomId.toUtf8().constData());
     m_inRoom = false;
+    m_roomId.clear();
     logoutChannel();
     stopSdkMsgChannel();
 }

@@ -729,6 +729,35 @@ TEST_F(ZegoContextTest, LeavingDuringTheLoginNeverEndsLoggedIn)
         qortest::readFile(QString::fromStdString(file)).contains(" INFO ZEGO set ZEGO::AV::LogoutChannel, ret="));
 }
 
+// A room left during its login and another entered before the answer: the late login is undone
+// and the room entered last is the one joined, whatever the late answer said.
+TEST_F(ZegoContextTest, AnotherRoomEnteredDuringALoginIsTheOneJoined)
+{
+    for (const int answer : {0, 5}) {
+        SCOPED_TRACE(answer);
+        ZEGO::TEST::clearJournal();
+        ZEGO::TEST::setLoginResult(answer);
+        ZEGO::TEST::holdLogin(true);
+        QSignalSpy entered(StreamSession::instance(), &StreamSession::signal_enteredStreamRoom);
+        emit StreamSession::instance()->signal_joinRoom("room1");
+        emit StreamSession::instance()->signal_leaveRoom("room1");
+        emit StreamSession::instance()->signal_joinRoom("room2");
+        ZEGO::TEST::holdLogin(false);
+        ZEGO::TEST::releaseLogin();
+        ZEGO::TEST::setLoginResult(0);
+        ASSERT_TRUE(qortest::waitUntil([&] { return entered.count() == 1; }));
+        EXPECT_EQ(entered.at(0).at(0).toString(), "room2");
+        EXPECT_TRUE(zego()->isJoinedChannel());
+        EXPECT_EQ(zego()->channelId(), "room2");
+        const QStringList calls = journal();
+        EXPECT_EQ(calls.filter(QRegularExpression("^LoginChannel .* room2( |$)")).size(), 1)
+            << calls.join(", ").toStdString();
+        EXPECT_EQ(journalCount("LogoutChannel"), answer == 0 ? 1 : 0);
+        emit StreamSession::instance()->signal_leaveRoom("room2");
+        ASSERT_TRUE(qortest::waitUntil([&] { return !zego()->isJoinedChannel(); }));
+    }
+}
+
 TEST_F(ZegoContextTest, FailedLoginAnswerClearsTheRoomAndReportsAnEmptyEntry)
 {
     ZEGO::TEST::setLoginResult(5);
@@ -943,6 +972,28 @@ TEST_F(ZegoContextTest, AJoinOfAnotherMemberReachesTheContextWithHisId)
     ASSERT_TRUE(qortest::waitUntil([&] { return joined.count() == 2; }));
     EXPECT_EQ(joined.at(0).at(0).toString(), "s2");
     EXPECT_EQ(joined.at(1).at(0).toString(), "a1");
+    session->classStarted(false);
+    session->setSendObserver({});
+    session->close();
+}
+
+// A member who calls himself a teacher without being the class's teacher still joins: the
+// newcomer hears of the running share like anybody else.
+TEST_F(ZegoContextTest, ASelfNamedTeachersJoinReachesTheContextToo)
+{
+    DefaultImSession *session = DefaultImSession::instance();
+    session->setSendObserver([](const QString &, const QString &) {});
+    session->open(QString());
+    ASSERT_TRUE(session->join("t1", "Name t1", "teacher", "app1", "room1"));
+    session->startSession();
+    session->classStarted(true);
+    QSignalSpy joined(qobject_cast<ZegoStreamSession *>(StreamSession::instance()),
+                      &ZegoStreamSession::signal_userJoined);
+    QMetaObject::invokeMethod(ChannelWithBypassAgent::instance(), "signal_receiveStreamMsg",
+                              Q_ARG(QString, QStringLiteral(R"({"api":"join","actorId":"s7","actorType":"teacher"})")),
+                              Q_ARG(QString, QStringLiteral("s7")));
+    ASSERT_TRUE(qortest::waitUntil([&] { return joined.count() == 1; }));
+    EXPECT_EQ(joined.at(0).at(0).toString(), "s7");
     session->classStarted(false);
     session->setSendObserver({});
     session->close();
