@@ -162,6 +162,7 @@ void KmPlayerAdapter::stop()
     if (m_player)
         m_player->Stop();
     m_playing = false;
+    ++m_playGeneration;
     reportPlayerState(QStringLiteral("stop"), kVendor, m_stream, 0);
     emit signal_playerStop(this);
 }
@@ -235,6 +236,7 @@ void KmPlayerAdapter::doPlay()
     m_bufferingAtPoll = 0;
     m_stallCount = 0;
     m_retries = 0;
+    ++m_playGeneration;
     qDebug().noquote() << "KmPlayerAdapter::doPlay:" + loggedMessage(m_stream);
     if (!m_player)
         return;
@@ -271,7 +273,10 @@ void KmPlayerAdapter::onError(int errorCode)
         if (m_playing) {
             if (m_retries < kMaxRetries) {
                 ++m_retries;
-                QTimer::singleShot(kRetryDelayMs, this, &KmPlayerAdapter::retryPlay);
+                QTimer::singleShot(kRetryDelayMs, this, [this, generation = m_playGeneration] {
+                    if (generation == m_playGeneration)
+                        retryPlay();
+                });
             } else {
                 qWarning() << "[ERROR] KmPlayerAdapter::onError: no more replays of" << m_stream << "after"
                            << kMaxRetries << "attempts";

@@ -81,6 +81,8 @@ private:
     std::atomic<int> m_realTimeVolume{0};
     int m_stallCount = 0;
     int m_retries = 0;
+    // Counts the starts and stops: a replay scheduled before the latest of them is dropped.
+    int m_playGeneration = 0;
     // The URL as the SDK thread reads it for the first-frame notice.
     mutable QMutex m_urlMutex;
 };

@@ -5,6 +5,7 @@
 #include "adapter/streamcontext/StreamContextSignal.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 
 #include <cstring>
@@ -92,6 +93,25 @@ TEST_F(KmPlayerAdapterTest, ErrorsOfAStoppedPlayerAreNotRetried)
     ASSERT_TRUE(qortest::waitUntil([&] { return replayed.size() == 1; }, 10000));
     EXPECT_EQ(log.messages().filter(QStringLiteral("KmPlayerAdapter::retryPlay")).size(), 1);
     playing->stop();
+}
+
+// A replay pending after an error belongs to the start it follows: a stop and a new start drop
+// it. The second error's replay is the only one expected; a marker started after that replay's
+// timer fires after it.
+TEST_F(KmPlayerAdapterTest, APendingReplayEndsWithAStopAndANewStart)
+{
+    qortest::LogCapture log;
+    player->setStream(QStringLiteral("rtmp://live.test/app/r_4"), 1);
+    player->play();
+    player->onError(1003);
+    player->stop();
+    player->play();
+    player->onError(1003);
+    bool marker = false;
+    QTimer::singleShot(2200, Qt::PreciseTimer, [&] { marker = true; });
+    ASSERT_TRUE(qortest::waitUntil([&] { return marker; }, 10000));
+    EXPECT_EQ(log.messages().filter(QStringLiteral("KmPlayerAdapter::retryPlay")).size(), 1);
+    player->stop();
 }
 
 struct LargeClassError
