@@ -127,6 +127,9 @@ void CTeacherPublicModeMainWnd::onPreviewCheck(bool on)
         m_previewWindow = DuiLib::CWindowWnd::CreateOrDelete(preview, 0, L"MasterPreviewWnd", 0x90000000, 0x00000008,
                                                              10, 10, 252, 192);
         if (!m_previewWindow) {
+            // A ticked box with no window to draw in would claim a preview that never shows.
+            CLogger::instance().write(L"Error : create camera preview window failed");
+            selectOption(L"PublicModeVideoCheck", false, false);
             return;
         }
         m_pPreviewWnd = preview;

@@ -112,6 +112,7 @@ void CTeacherPublicModeMainWnd::onEnterRoomResult(int result)
                                      text.GetString());
             return;
         }
+        // The exit routine ends the window; the media room's exit event must not close it again.
         m_leaving = true;
         classOver(true, true);
         showMessageBox(text, languageText(110, L"Error"));
