@@ -360,11 +360,10 @@ int MainWndBase::openMic()
 
 void MainWndBase::closeMic()
 {
-    trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud();
-    if (!cloud)
-        return;
     closeVolumeSlider();
-    cloud->stopLocalAudio();
+    // Without an engine there is no audio to stop, but the box, slider and flag still say off.
+    if (trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud())
+        cloud->stopLocalAudio();
     m_bMicOn = false;
     setRecorderMicAudio(false);
 }
