@@ -353,6 +353,30 @@ TEST_F(AgoraCaptureTest, TheComputersSoundWithTheMicrophoneOffMutesOnlyTheMicrop
     EXPECT_EQ(parameter("rtc.audio.mute_me"), QStringLiteral("false"));
 }
 
+TEST_F(AgoraCaptureTest, SwitchingTheMicrophoneWhileSharingTheComputersSoundKeepsThatSoundGoingOut)
+{
+    auto *screenCapture = dynamic_cast<AgoraScreenCaptureAdapter *>(StreamContext::createScreenCaptureAdapter());
+    auto *screen = static_cast<IScreenCapture *>(screenCapture);
+    screen->updateCaptureScreen(QPoint(0, 0), QSize(400, 300));
+    screenCapture->setEncodedResolution(QSize(1280, 720));
+    screenCapture->enableSendStream(true);
+    screenCapture->enableAudio(true);
+    screenCapture->start();
+    screen->enableSystemAudioMix(true, 0);
+    const struct
+    {
+        bool microphone;
+        const char *signalMute;
+    } cases[] = {{false, "true"}, {true, "false"}, {false, "true"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "microphone " << c.microphone);
+        screenCapture->enableAudio(c.microphone);
+        EXPECT_EQ(parameter("che.audio.loopback.recording"), QStringLiteral("true"));
+        EXPECT_EQ(parameter("che.audio.record.signal.mute"), QLatin1String(c.signalMute));
+        EXPECT_EQ(parameter("rtc.audio.mute_me"), QStringLiteral("false"));
+    }
+}
+
 TEST_F(AgoraCaptureTest, ScreenEncoderValuesReachTheSdkWhetherSharingOrNot)
 {
     auto *screenCapture = dynamic_cast<AgoraScreenCaptureAdapter *>(StreamContext::createScreenCaptureAdapter());
