@@ -335,6 +335,22 @@ TEST_F(AgoraChannelTest, NoLogLineOrSdkLogHoldsTheKeys)
     EXPECT_TRUE(log.contains(QStringLiteral("AgoraStreamContext::joinChannel:room1")));
 }
 
+TEST_F(AgoraChannelTest, ALogFolderThatCannotBeMadeIsReportedAndTheEngineStillStarts)
+{
+    StreamContext::uninitialize();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // A plain file where the folder belongs: the folder cannot be made.
+    const QString folder = getDataLocationPath() + QStringLiteral("/agoralog");
+    QDir(folder).removeRecursively();
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qortest::LogCapture log;
+    startContext();
+    EXPECT_TRUE(log.contains(QStringLiteral("AgoraStreamContext::setLogFile: failed to create log directory")));
+    EXPECT_TRUE(QFile::remove(folder));
+}
+
 TEST_F(AgoraChannelTest, UninitialisingLeavesNoEngineAdapterOrInterfaceAndKeepsThePlayers)
 {
     joinRoom();
