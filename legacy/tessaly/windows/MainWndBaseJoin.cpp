@@ -329,7 +329,7 @@ void MainWndBase::onSignatureResult(WPARAM wParam, LPARAM lParam)
         return;
     }
     const auto *record = reinterpret_cast<const SignatureRecord *>(lParam);
-    if (int(wParam) != 1 || !record)
+    if (int(wParam) <= 0 || !record)
         return;
     // The signature is text of at most 1024 bytes; a record without its end is cut there.
     char text[sizeof record->signature + 1] = {};

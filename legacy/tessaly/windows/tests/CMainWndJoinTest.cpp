@@ -164,23 +164,35 @@ TEST_F(CMainWndJoinTest, JoinsListsMembersAndRejoinsAfterADroppedLink)
     EXPECT_EQ(newLog().count("Infor : JoinRoomResult, roomstate"), 1) << "a rejoin is no first join";
 }
 
-// Only a found signature (wParam 1) is kept; a result the query does not give leaves the one held.
-TEST_F(CMainWndJoinTest, OnlyAFoundSignatureReplacesTheOneHeld)
+// Any success (wParam above 0) keeps the signature with its time; a result of 0 leaves the one held.
+TEST_F(CMainWndJoinTest, OnlyASuccessfulResultReplacesTheSignatureHeld)
 {
     ASSERT_TRUE(start(1004, 1));
     ASSERT_TRUE(waitFor([&] { return joined(); }));
     ASSERT_EQ(window_->userSig(), CString(L"test-signature"));
-    for (WPARAM result : {WPARAM(0), WPARAM(2)}) {
-        SCOPED_TRACE(int(result));
+    struct Case
+    {
+        WPARAM result;
+        const char *text;
+        const wchar_t *expected;
+        std::uint64_t stamp;
+    };
+    const Case cases[] = {{WPARAM(0), "ignored", L"test-signature", 0},
+                          {WPARAM(2), "second-signature", L"second-signature", (std::uint64_t(3) << 32) | 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.result));
         auto *record = new SignatureRecord;
-        std::strcpy(record->signature, "other-signature");
-        record->valueA = 1;
-        ::SendMessageW(window_->GetHWND(), WM_USER_QUERYTLS_RESULT, result, LPARAM(record));
-        EXPECT_EQ(window_->userSig(), CString(L"test-signature"));
+        std::strcpy(record->signature, c.text);
+        record->valueA = 2;
+        record->valueB = 3;
+        ::SendMessageW(window_->GetHWND(), WM_USER_QUERYTLS_RESULT, c.result, LPARAM(record));
+        EXPECT_EQ(window_->userSig(), CString(c.expected));
         CString stored;
         std::uint64_t stamp = 0;
         ASSERT_TRUE(CSqliteMgr::instance()->GetSigInfo(stored, 1004, stamp));
-        EXPECT_EQ(stored, CString(L"test-signature"));
+        EXPECT_EQ(stored, CString(c.expected));
+        if (c.stamp)
+            EXPECT_EQ(stamp, c.stamp);
     }
 }
 
