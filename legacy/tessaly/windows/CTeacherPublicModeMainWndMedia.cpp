@@ -32,6 +32,7 @@ void CTeacherPublicModeMainWnd::onFirstJoin(const JoinReply &reply)
     CGlobalContext *context = CGlobalContext::instance();
     enableTeachingButtons(true, true, false);
     // The role the room granted, not the command line's: a student here gets no class controls.
+    // Set after the reply's room state is stored: a student's speak box follows this reply's state.
     applyOwnRoleControls(context->userRole());
     MainWndBase::onFirstJoin(reply);
     reportLoginStatistics();
