@@ -329,6 +329,8 @@ void MainWndBase::onSignatureResult(WPARAM wParam, LPARAM lParam)
         return;
     }
     const auto *record = reinterpret_cast<const SignatureRecord *>(lParam);
+    // Any result above 0 is a success, as the teacher's and classic windows' join steps give; the
+    // viewers' steps name 1, the only success the protocol client posts, so both readings agree.
     if (int(wParam) <= 0 || !record)
         return;
     // The signature is text of at most 1024 bytes; a record without its end is cut there.
