@@ -467,6 +467,7 @@ void MainWndBase::swapMaximiseButtons(bool wasZoomed)
 
 LRESULT MainWndBase::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
 {
+    // The low four bits of a system command are the system's own: a close sent with them set is still a close.
     if ((wParam & 0xFFF0) == SC_CLOSE) {
         bHandled = TRUE;
         quitClassroom(1);

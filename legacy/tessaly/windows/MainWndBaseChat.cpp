@@ -414,6 +414,7 @@ void MainWndBase::onChatScroll(WPARAM code)
 
 void MainWndBase::sendFlower()
 {
+    // The sender record comes from the member list: without one there is nobody to send as.
     if (!control(L"RoomList"))
         return;
     const DWORD now = ::GetTickCount();
