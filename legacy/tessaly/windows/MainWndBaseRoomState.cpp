@@ -33,9 +33,11 @@ void MainWndBase::changeRoomState(std::uint32_t state, std::uint32_t actFlags, b
                 setRecorderSpeakerAudio(true);
                 if (DuiLib::CControlUI *button = control(L"NewWbBtn"))
                     button->SetEnabled(false);
+                // Quietly: its notification would end the assistant's running class with state 4.
                 selectOption(L"ClassStateCheck", false, false);
             } else {
                 enableTeachingButtons(true, true, false);
+                // Quietly: its notification would send a class end for a class that is not running.
                 selectOption(L"ClassStateCheck", false, false);
             }
             if (state == 5)
@@ -45,6 +47,7 @@ void MainWndBase::changeRoomState(std::uint32_t state, std::uint32_t actFlags, b
         } else if (role == 5) {
             if (state == 2) {
                 setAssistantControls(false);
+                // Quietly: its notification would end the teacher's running class with state 4.
                 selectOption(L"AssistantStateCheck", false, false);
                 enableTeachingButtons(true, false, false);
                 if (DuiLib::CControlUI *button = control(L"NewWbBtn"))
