@@ -269,7 +269,7 @@ void MainWndBase::removeDocumentFiles(const DocFileInfo &info)
     QDir dir(folder);
     if (info.state == CDocFileManager::kUnpacked) {
         // The package and the stored pages go only once the slides are gone, so a folder that
-        // cannot be removed keeps the document whole.
+        // cannot be removed keeps the document whole; one already gone counts as removed.
         QDir unpacked(dir.filePath(id + "_p"));
         if (unpacked.exists() && !unpacked.removeRecursively()) {
             CLogger::instance().logf(L"Error : remove document folder failed, file id = %I64u",
@@ -278,6 +278,7 @@ void MainWndBase::removeDocumentFiles(const DocFileInfo &info)
         }
     }
     const QFileInfo package(dir.filePath(id));
+    // A download keeps its package as a file named by the id, so that file goes as well.
     if (package.isFile())
         QFile::remove(package.filePath());
     else if (package.isDir())
