@@ -251,7 +251,7 @@ void MainWndBase::onDocumentChanged(WPARAM wParam, LPARAM lParam)
         return;
     if (sender != info.owner && !acceptCommand(m_members, sender, WM_USER_DOC_REMOVE))
         return;
-    documents.cancelTransfer(info.fileId, info.cookie, m_hWnd, 4112, 15000);
+    documents.cancelTransfer(info.fileId, info.cookie, m_hWnd, TransferParkTimer, 15000);
     documents.removeFile(info);
     if (CTabWnd *tabs = tabWindow())
         tabs->removeDocTab(info.fileId);
