@@ -40,6 +40,12 @@ class ZegoContextTest : public ZegoFixture
 {
 protected:
     void expectEachSideTextOnce();
+    // A stream announcement or withdrawal of the sender, as the ZEGO session receives it.
+    static void announce(const char *api, const char *channelId, const char *streamId, const char *sender)
+    {
+        qobject_cast<ZegoStreamSession *>(StreamSession::instance())
+            ->processReceivedMessage(ZegoStreamSession::publishMessage(api, channelId, streamId), sender);
+    }
 };
 
 // A stamped classroom message of the sender, as the envelope writes it.
@@ -1025,15 +1031,11 @@ TEST_F(ZegoContextTest, CompanionAudioStreamPlaysInTheAudioPlayer)
 TEST_F(ZegoContextTest, CompanionAudioStopsOnlyForTheStreamItPlays)
 {
     enterRoom();
-    auto *session = qobject_cast<ZegoStreamSession *>(StreamSession::instance());
-    session->processReceivedMessage(ZegoStreamSession::publishMessage("zego_publishStream", "room1", "audio_s1_4"),
-                                    "s1");
+    announce("zego_publishStream", "room1", "audio_s1_4", "s1");
     ASSERT_EQ(journalCount("PlayStream audio_s1_4 0"), 1);
-    session->processReceivedMessage(ZegoStreamSession::publishMessage("zego_stopPublishStream", "room1", "audio_s2_4"),
-                                    "s2");
+    announce("zego_stopPublishStream", "room1", "audio_s2_4", "s2");
     EXPECT_EQ(journalCount("StopPlayStream"), 0);
-    session->processReceivedMessage(ZegoStreamSession::publishMessage("zego_stopPublishStream", "room1", "audio_s1_4"),
-                                    "s1");
+    announce("zego_stopPublishStream", "room1", "audio_s1_4", "s1");
     EXPECT_EQ(journalCount("StopPlayStream audio_s1_4"), 1);
 }
 
