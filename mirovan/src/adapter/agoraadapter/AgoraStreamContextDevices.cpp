@@ -314,6 +314,7 @@ void AgoraStreamContext::_testInputDevices(const QString &micId, const QString &
     if (m_joinedChannel || m_joiningChannel) {
         if (m_joinedChannel && m_cameraCapture)
             static_cast<ICameraCapture *>(m_cameraCapture)->setTestPreviewFrame(frame);
+        // Without a camera adapter the request stays set, so the restart is not lost.
         if (!cameraId.isEmpty() && m_devicesNeedRetest && m_cameraCapture) {
             m_devicesNeedRetest = false;
             m_cameraCapture->restartCamera();
