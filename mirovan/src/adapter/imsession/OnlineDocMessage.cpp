@@ -35,68 +35,39 @@ void FloatPreviewLayoutModeCmd::fromJsonStr(const QString &jsonStr)
     mode = json.getInt(QStringLiteral("mode"));
 }
 
+void SeatMoveCmd::addToJsonObj(QJsonObject *json) const
+{
+    ImMessageCmdBase::addToJsonObj(json);
+    if (!json)
+        return;
+    json->insert(QStringLiteral("requestID"), requestID);
+    json->insert(QStringLiteral("needAck"), needAck);
+    json->insert(QStringLiteral("st"), st);
+    json->insert(QStringLiteral("actor"), actor);
+    json->insert(QStringLiteral("cmd"), cmd);
+    json->insert(QStringLiteral("muteAudio"), muteAudio);
+}
+
+void SeatMoveCmd::fromJsonStr(const QString &jsonStr)
+{
+    ImMessageCmdBase::fromJsonStr(jsonStr);
+    Json json(jsonStr);
+    requestID = json.getInt(QStringLiteral("requestID"));
+    st = json.getInt(QStringLiteral("st"));
+    actor = json.getString(QStringLiteral("actor"));
+    muteAudio = json.getString(QStringLiteral("muteAudio"));
+}
+
 ChangePreviewToFloatCmd::ChangePreviewToFloatCmd()
 {
     cmd = QStringLiteral("changePreviewToFloat");
     needAck = 1;
 }
 
-namespace {
-
-// The seat moves out and back are separate commands with one field layout.
-template <typename SeatMove>
-void writeSeatMove(const SeatMove &move, QJsonObject *json)
-{
-    json->insert(QStringLiteral("requestID"), move.requestID);
-    json->insert(QStringLiteral("needAck"), move.needAck);
-    json->insert(QStringLiteral("st"), move.st);
-    json->insert(QStringLiteral("actor"), move.actor);
-    json->insert(QStringLiteral("cmd"), move.cmd);
-    json->insert(QStringLiteral("muteAudio"), move.muteAudio);
-}
-
-template <typename SeatMove>
-void readSeatMove(SeatMove &move, const QString &jsonStr)
-{
-    Json json(jsonStr);
-    move.requestID = json.getInt(QStringLiteral("requestID"));
-    move.st = json.getInt(QStringLiteral("st"));
-    move.actor = json.getString(QStringLiteral("actor"));
-    move.muteAudio = json.getString(QStringLiteral("muteAudio"));
-}
-
-} // namespace
-
-void ChangePreviewToFloatCmd::addToJsonObj(QJsonObject *json) const
-{
-    ImMessageCmdBase::addToJsonObj(json);
-    if (json)
-        writeSeatMove(*this, json);
-}
-
-void ChangePreviewToFloatCmd::fromJsonStr(const QString &jsonStr)
-{
-    ImMessageCmdBase::fromJsonStr(jsonStr);
-    readSeatMove(*this, jsonStr);
-}
-
 ChangeFloatToPreviewCmd::ChangeFloatToPreviewCmd()
 {
     cmd = QStringLiteral("changeFloatToPreview");
     needAck = 1;
-}
-
-void ChangeFloatToPreviewCmd::addToJsonObj(QJsonObject *json) const
-{
-    ImMessageCmdBase::addToJsonObj(json);
-    if (json)
-        writeSeatMove(*this, json);
-}
-
-void ChangeFloatToPreviewCmd::fromJsonStr(const QString &jsonStr)
-{
-    ImMessageCmdBase::fromJsonStr(jsonStr);
-    readSeatMove(*this, jsonStr);
 }
 
 FloatPreviewGeometryChangedCmd::FloatPreviewGeometryChangedCmd()

@@ -22,12 +22,11 @@ public:
     int mode = 0;
 };
 
-// Moves a seat between the strip and a floating window; muteAudio is a text: "true", "false"
-// or empty for no change.
-class ChangePreviewToFloatCmd : public ImMessageCmdBase
+// A seat's move between the strip and a floating window; muteAudio is a text: "true", "false"
+// or empty for no change. The move out and the move back are separate commands of this layout.
+class SeatMoveCmd : public ImMessageCmdBase
 {
 public:
-    ChangePreviewToFloatCmd();
     void addToJsonObj(QJsonObject *json) const override;
     void fromJsonStr(const QString &jsonStr) override;
 
@@ -37,18 +36,18 @@ public:
     QString muteAudio;
 };
 
-// Moves a seat back from its floating window into the strip; the same fields as the move out.
-class ChangeFloatToPreviewCmd : public ImMessageCmdBase
+// Moves a seat from the strip into a floating window.
+class ChangePreviewToFloatCmd : public SeatMoveCmd
+{
+public:
+    ChangePreviewToFloatCmd();
+};
+
+// Moves a seat back from its floating window into the strip.
+class ChangeFloatToPreviewCmd : public SeatMoveCmd
 {
 public:
     ChangeFloatToPreviewCmd();
-    void addToJsonObj(QJsonObject *json) const override;
-    void fromJsonStr(const QString &jsonStr) override;
-
-    int requestID = 0;
-    int st = 0;
-    QString actor;
-    QString muteAudio;
 };
 
 // A floating window's rectangle in pixels of the teacher's content area of cw by ch.
