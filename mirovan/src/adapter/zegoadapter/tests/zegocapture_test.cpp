@@ -82,6 +82,19 @@ struct RecordingClient : AVE::VideoCaptureClient
     std::vector<Frame> frames;
 };
 
+// A shown 320 x 240 window and the provider sharing it.
+struct SharedWindow
+{
+    SharedWindow()
+    {
+        label.setFixedSize(320, 240);
+        label.show();
+        provider.attachWidget(&label);
+    }
+    QLabel label;
+    WindowSnapShotProvider provider;
+};
+
 } // namespace
 
 TEST_F(ZegoCaptureTest, PublishRetriesCountOnlyTheOwnStreamAndStopAfterFive)
@@ -501,11 +514,8 @@ TEST_F(ZegoCaptureTest, PendingCaptureRestartIsDroppedOnceAProviderTookOver)
     ZegoScreenCaptureAdapter *adapter = sharingScreen();
     adapter->start();
     ASSERT_EQ(zego_screencapture_test_start_count(), 1);
-    QLabel shown;
-    shown.setFixedSize(320, 240);
-    shown.show();
-    WindowSnapShotProvider provider;
-    provider.attachWidget(&shown);
+    SharedWindow shared;
+    WindowSnapShotProvider &provider = shared.provider;
     // Armed after the adapter's restart timer with the same delay, so it fires after that one.
     bool restartDue = false;
     QObject receiver;
@@ -564,11 +574,8 @@ TEST_F(ZegoCaptureTest, UpdatedAreaMovesTheGrabbedRectangle)
     EXPECT_TRUE(journal().contains("zego_screencapture_set_target_rect 10 20 1920 1080"));
     adapter->stop();
 
-    QLabel shown;
-    shown.setFixedSize(320, 240);
-    shown.show();
-    WindowSnapShotProvider provider;
-    provider.attachWidget(&shown);
+    SharedWindow shared;
+    WindowSnapShotProvider &provider = shared.provider;
     adapter->setExternalScreenProvider(&provider);
     adapter->start();
     ZEGO::TEST::clearJournal();
@@ -583,11 +590,8 @@ TEST_F(ZegoCaptureTest, ProviderSetWhileRunningTakesOverFromTheDesktopAndBack)
     ZegoScreenCaptureAdapter *adapter = sharingScreen();
     adapter->start();
     ASSERT_EQ(zego_screencapture_test_start_count(), 1);
-    QLabel shown;
-    shown.setFixedSize(320, 240);
-    shown.show();
-    WindowSnapShotProvider provider;
-    provider.attachWidget(&shown);
+    SharedWindow shared;
+    WindowSnapShotProvider &provider = shared.provider;
     ZEGO::TEST::clearJournal();
     adapter->setExternalScreenProvider(&provider);
     EXPECT_TRUE(provider.isStarted());
@@ -608,12 +612,9 @@ TEST_F(ZegoCaptureTest, ProviderSetWhileRunningTakesOverFromTheDesktopAndBack)
 TEST_F(ZegoCaptureTest, ProviderPicturesReplaceTheDesktop)
 {
     enterRoom();
-    QLabel shown;
-    shown.setPixmap(QPixmap::fromImage(mediaengine::toImage(*mediaengine::makePatternFrame("window", 1, 0, 320, 240))));
-    shown.setFixedSize(320, 240);
-    shown.show();
-    WindowSnapShotProvider provider;
-    provider.attachWidget(&shown);
+    SharedWindow shared;
+    shared.label.setPixmap(QPixmap::fromImage(mediaengine::toImage(*mediaengine::makePatternFrame("window", 1, 0, 320, 240))));
+    WindowSnapShotProvider &provider = shared.provider;
     ZegoScreenCaptureAdapter *adapter = screen();
     adapter->setExternalScreenProvider(&provider);
     adapter->addPublishStream("t1_4");
@@ -701,11 +702,8 @@ qint64 monotonicMs()
 // clock in milliseconds, whatever the wall clock does.
 TEST_F(ZegoCaptureTest, ProviderPicturesAreStampedByTheMonotonicClock)
 {
-    QLabel shown;
-    shown.setFixedSize(320, 240);
-    shown.show();
-    WindowSnapShotProvider provider;
-    provider.attachWidget(&shown);
+    SharedWindow shared;
+    WindowSnapShotProvider &provider = shared.provider;
     ZegoExternalCaptureFactory *factory = ZegoStreamContext::externalCaptureFactory();
     ASSERT_NE(factory, nullptr);
     AVE::VideoCaptureDevice *device = factory->Create("screen");

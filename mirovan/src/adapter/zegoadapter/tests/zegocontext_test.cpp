@@ -957,7 +957,9 @@ TEST_F(ZegoContextTest, SessionActsOnItsAnnouncementsAlwaysAndPassesOtherApisOn)
     EXPECT_EQ(QUrl::fromPercentEncoding(report.value("extra").toUtf8()), "channelid-room1,streamid-s2_1");
 }
 
-// Every other member's join, whatever his role, tells the context after the inherited handling.
+// Every other member's join, whatever his role, tells the context after the inherited handling;
+// one who calls himself a teacher without being the class's teacher still joins, so the newcomer
+// hears of the running share like anybody else.
 TEST_F(ZegoContextTest, AJoinOfAnotherMemberReachesTheContextWithHisId)
 {
     DefaultImSession *session = DefaultImSession::instance();
@@ -968,38 +970,16 @@ TEST_F(ZegoContextTest, AJoinOfAnotherMemberReachesTheContextWithHisId)
     session->classStarted(true);
     QSignalSpy joined(qobject_cast<ZegoStreamSession *>(StreamSession::instance()),
                       &ZegoStreamSession::signal_userJoined);
-    for (const char *type : {"student", "assistant"}) {
-        const QString id = QLatin1String(type) == QLatin1String("student") ? "s2" : "a1";
+    const QList<QPair<QString, QString>> joiners = {{"s2", "student"}, {"a1", "assistant"}, {"s7", "teacher"}};
+    for (const auto &j : joiners) {
         QMetaObject::invokeMethod(ChannelWithBypassAgent::instance(), "signal_receiveStreamMsg",
                                   Q_ARG(QString, QStringLiteral(R"({"api":"join","actorId":"%1","actorType":"%2"})")
-                                                     .arg(id, QLatin1String(type))),
-                                  Q_ARG(QString, id));
+                                                     .arg(j.first, j.second)),
+                                  Q_ARG(QString, j.first));
     }
-    ASSERT_TRUE(qortest::waitUntil([&] { return joined.count() == 2; }));
-    EXPECT_EQ(joined.at(0).at(0).toString(), "s2");
-    EXPECT_EQ(joined.at(1).at(0).toString(), "a1");
-    session->classStarted(false);
-    session->setSendObserver({});
-    session->close();
-}
-
-// A member who calls himself a teacher without being the class's teacher still joins: the
-// newcomer hears of the running share like anybody else.
-TEST_F(ZegoContextTest, ASelfNamedTeachersJoinReachesTheContextToo)
-{
-    DefaultImSession *session = DefaultImSession::instance();
-    session->setSendObserver([](const QString &, const QString &) {});
-    session->open(QString());
-    ASSERT_TRUE(session->join("t1", "Name t1", "teacher", "app1", "room1"));
-    session->startSession();
-    session->classStarted(true);
-    QSignalSpy joined(qobject_cast<ZegoStreamSession *>(StreamSession::instance()),
-                      &ZegoStreamSession::signal_userJoined);
-    QMetaObject::invokeMethod(ChannelWithBypassAgent::instance(), "signal_receiveStreamMsg",
-                              Q_ARG(QString, QStringLiteral(R"({"api":"join","actorId":"s7","actorType":"teacher"})")),
-                              Q_ARG(QString, QStringLiteral("s7")));
-    ASSERT_TRUE(qortest::waitUntil([&] { return joined.count() == 1; }));
-    EXPECT_EQ(joined.at(0).at(0).toString(), "s7");
+    ASSERT_TRUE(qortest::waitUntil([&] { return joined.count() == joiners.size(); }));
+    for (int i = 0; i < joiners.size(); ++i)
+        EXPECT_EQ(joined.at(i).at(0).toString(), joiners.at(i).first);
     session->classStarted(false);
     session->setSendObserver({});
     session->close();
