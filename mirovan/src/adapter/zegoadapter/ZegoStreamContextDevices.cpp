@@ -12,7 +12,10 @@
 
 #include <media/zego/ZegoAVKit.h>
 
+#include <QByteArray>
 #include <QDebug>
+
+#include <algorithm>
 
 namespace {
 
@@ -129,7 +132,9 @@ QString ZegoStreamContext::defaultAudioDeviceId(int type) const
     char buffer[512] = {};
     unsigned int length = sizeof buffer;
     ZEGO::AV::GetDefaultAudioDeviceId(ZEGO::AV::AudioDeviceType(type), buffer, &length);
-    return length == 0 ? QString() : QString::fromUtf8(buffer, int(length));
+    // The reported length is the SDK's word: never read past the buffer for it.
+    length = std::min<unsigned int>(length, sizeof buffer - 1);
+    return length == 0 ? QString() : QString::fromUtf8(buffer, int(qstrnlen(buffer, length)));
 }
 
 QString ZegoStreamContext::_getCurrentSpeaker()
