@@ -595,7 +595,7 @@ bool ZegoStreamContext::_mixStream(const MixStreamConfig &config)
 void ZegoStreamContext::onMixStreamResult(int errorCode, const QStringList &errorStreams)
 {
     qDebug().noquote() << "ZegoStreamContext::onMixStreamResult: code=" + QString::number(errorCode)
-                              + ",streams=" + errorStreams.join(QLatin1Char(','));
+                              + ",streams=" + loggedMessage(errorStreams.join(QLatin1Char(',')));
     int result = 4;
     switch (errorCode) {
     case 0: result = 0; break;

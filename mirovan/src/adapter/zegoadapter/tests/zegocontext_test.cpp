@@ -10,6 +10,7 @@
 #include "report/SensorsReportManager.h"
 #include "report/utils/frequencyfileter/FrequencyFilter.h"
 
+#include "logtext/LoggedMessage.h"
 #include "mirovan/ReportBeacons.h"
 
 #include <kits/log4z/Log4z.h>
@@ -1150,14 +1151,20 @@ TEST_F(ZegoContextTest, MixReportsNameTheOutputPathAndTheFailedInputs)
         int sdkCode;
         QStringList failed;
         const char *streams, *status;
-    } results[] = {{155, {"s1_1", "s2_1"}, "s1_1_s2_1", "2"}, {152, {}, "", "4"}};
+    } results[] = {{155, {"s1_1", "s2_1"}, "s1_1_s2_1", "2"}, {152, {}, "", "4"}, {150, {"s3\n_1"}, "s3\n_1", "1"}};
     // The SDK's own answers to the two requests come first.
     ASSERT_TRUE(qortest::waitUntil([&] { return sdkResults.count() == 2; }));
     for (const auto &result : results) {
         SCOPED_TRACE(result.sdkCode);
         beacons.clear();
+        qortest::LogCapture log;
         emit relay()->signal_mixStreamResult(result.sdkCode, result.failed);
         ASSERT_TRUE(qortest::waitUntil([&] { return !beacons.with("subopt", "mix_stream_ret").isEmpty(); }));
+        // Failed ids are other clients' words: logged on one line whatever they hold.
+        const QStringList lines = log.messagesWith("ZegoStreamContext::onMixStreamResult: code=" + QString::number(result.sdkCode) + ",streams=");
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines.first().endsWith("=" + loggedMessage(result.failed.join(QLatin1Char(','))))) << lines.first().toStdString();
+        EXPECT_FALSE(qortest::hasControlCharacter(lines.first()));
         const qortest::Beacon beacon = beacons.with("subopt", "mix_stream_ret").first();
         EXPECT_EQ(beacon.value("code"), "1032");
         EXPECT_EQ(beacon.value("stream_id"), result.streams);
