@@ -133,11 +133,7 @@ bool CMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
         if (onChatFontCheck(name, checked))
             return true;
         if (name == L"HostSpeakCheck") {
-            // A box ticked with no microphone tells so, as every other opener of the microphone does.
-            if (!checked)
-                closeMic();
-            else if (openMic() == 1)
-                showNotice(17);
+            onHostSpeakCheck(checked);
             return true;
         }
         if (name == L"ChangeLayout") {

@@ -226,6 +226,8 @@ void CTeacherPublicModeMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
         onAssistantStateBox(option->IsSelected());
     else if (name == L"AutoAiiowSpeakCheck")
         m_autoAllowSpeak = option->IsSelected();
+    // As in the classic window, the assistant-speak toggle is the microphone box; host-speak and
+    // gift run the routines both windows share.
     else if (name == L"MicCheck" || name == L"AssistantSpeakCheck")
         onMicCheck(option->IsSelected());
     else if (name == L"SpeakerCheck")
@@ -250,10 +252,8 @@ void CTeacherPublicModeMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
         showMarquee(option->IsSelected());
     else if (name == L"FontCheck")
         onChatFontCheck(name, option->IsSelected());
-    else if (name == L"HostSpeakCheck" && option->IsSelected())
-        openMic();
     else if (name == L"HostSpeakCheck")
-        closeMic();
+        onHostSpeakCheck(option->IsSelected());
 }
 
 void CTeacherPublicModeMainWnd::onMicStateChanged(DuiLib::TNotifyUI &msg)

@@ -617,6 +617,8 @@ protected:
     // The own speaker window shows him again (his microphone opens); windows without a stage ignore it.
     virtual void refreshOwnSpeakerWindow() {}
     void closeMic();
+    // The host-speak toggle: ticked opens the microphone (notice 17 when there is none), unticked closes it.
+    void onHostSpeakCheck(bool checked);
     // The playout on (a volume of 0 becomes 80) or muted.
     void switchSpeaker(bool on);
     bool hasCamera() const;

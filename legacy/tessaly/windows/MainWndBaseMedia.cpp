@@ -358,6 +358,15 @@ int MainWndBase::openMic()
     return 0;
 }
 
+void MainWndBase::onHostSpeakCheck(bool checked)
+{
+    // A box ticked with no microphone tells so, as every other opener of the microphone does.
+    if (!checked)
+        closeMic();
+    else if (openMic() == 1)
+        showNotice(17);
+}
+
 void MainWndBase::closeMic()
 {
     closeVolumeSlider();
