@@ -142,8 +142,8 @@ void GlobalDragBar::slot_resetClicked(bool checked)
 bool GlobalDragBar::event(QEvent *event)
 {
     // Mouse events are handled here and reported unhandled, so they also reach the window; the
-    // bar draws nothing itself. Other events keep their usual handling (deferred deletion,
-    // queued calls, timers).
+    // bar draws nothing itself. Other events keep their usual handling: refusing them all would
+    // also drop deferred deletion, queued calls and timers.
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         mousePressEvent(static_cast<QMouseEvent *>(event));

@@ -50,6 +50,7 @@ void NinePatchBackground::paint(QPainter &painter, const QSize &size, const char
         renderer_->setTargetSize(size.width(), size.height());
         renderer_->draw(painter, 0, 0);
     } catch (const NinePatchException &e) {
+        // The caller's name leads the kit's text, so the line tells which frame lost its background.
         qDebug().noquote() << QString::fromLatin1(context) + QString::fromUtf8(e.what());
     }
 }
