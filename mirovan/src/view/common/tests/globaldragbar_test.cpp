@@ -124,6 +124,17 @@ TEST_F(GlobalDragBarTest, TheWindowFollowsTheBarsTopLeft)
     EXPECT_EQ(window.pos(), QPoint(300, 240));
 }
 
+TEST_F(GlobalDragBarTest, OnlyALeftPressStartsADrag)
+{
+    const QPoint before = window.pos();
+    for (Qt::MouseButton other : {Qt::RightButton, Qt::MiddleButton}) {
+        mouse(QEvent::MouseButtonPress, {400, 210}, other);
+        EXPECT_NE(bar->cursor().shape(), Qt::DragMoveCursor) << other;
+        mouse(QEvent::MouseMove, {450, 260}, other);
+        EXPECT_EQ(window.pos(), before) << other;
+    }
+}
+
 TEST_F(GlobalDragBarTest, ADoubleClickDoesNotStartADrag)
 {
     const QPoint before = window.pos();

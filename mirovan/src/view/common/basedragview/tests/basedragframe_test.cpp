@@ -57,10 +57,10 @@ protected:
     {
         return frame.findChild<QFrame *>("dragStrip");
     }
-    static void mouse(QWidget *target, QEvent::Type type, const QPoint &global)
+    static void mouse(QWidget *target, QEvent::Type type, const QPoint &global, Qt::MouseButton button = Qt::LeftButton)
     {
-        QMouseEvent event(type, target->mapFromGlobal(global), global, Qt::LeftButton,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent event(type, target->mapFromGlobal(global), global, button,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
         QApplication::sendEvent(target, &event);
     }
 };
@@ -116,6 +116,22 @@ TEST_F(BaseDragFrameTest, TheDragStripMovesTheFrameInsideTheAnchor)
     mouse(dragStrip, QEvent::MouseButtonRelease, {0, 0});
     mouse(dragStrip, QEvent::MouseMove, {600, 600});
     EXPECT_EQ(frame.pos(), QPoint(100, 100));
+}
+
+TEST_F(BaseDragFrameTest, OnlyALeftPressOnTheStripStartsADrag)
+{
+    ToolFrame frame(&anchor, false);
+    frame.initFrame();
+    frame.showFrame();
+    const QPoint start = frame.pos();
+    mouse(strip(frame), QEvent::MouseButtonPress, start + QPoint(10, 10), Qt::RightButton);
+    mouse(strip(frame), QEvent::MouseMove, start + QPoint(60, 60), Qt::RightButton);
+    EXPECT_EQ(frame.pos(), start);
+    // A press below the strip, on the content, does not drag either.
+    QFrame *content = frame.findChild<QFrame *>("contentWindow");
+    mouse(content, QEvent::MouseButtonPress, start + QPoint(10, 80));
+    mouse(strip(frame), QEvent::MouseMove, start + QPoint(60, 60));
+    EXPECT_EQ(frame.pos(), start);
 }
 
 TEST_F(BaseDragFrameTest, AnAnchorNarrowerThanTheFrameKeepsTheRightEdgesTogether)
