@@ -693,7 +693,7 @@ void LargeClassExploreFrame::inviteStudentButtonClicked()
     dialog->setDialogOption(true);
     if (MainWindow *window = MainWindow::instance())
         dialog->move(window->geometry().center() - QPoint(size.width() / 2, size.height() / 2));
-    dialog->openUrl(url);
+    dialog->openUrl(url, QString());
 }
 
 void LargeClassExploreFrame::classStatusUpdated(const ClassEntry *entry)

@@ -6,11 +6,14 @@
 #include "WidthContainer.h"
 
 #include "adapter/imsession/NotificationCenter.h"
+#include "modules/cef-web-adapter/CefClientWebAdapter.h"
+#include "modules/cef-web-view/CefWebView.h"
 #include "model/UserState.h"
 #include "plugins/LargeClassStudentInfo.h"
 #include "view/chatviews/ChatView.h"
 #include "view/chatviews/ChatWebView.h"
 #include "view/chatviews/ChatwebChannel.h"
+#include "view/dialog/speedclassshare/SpeedClassShareDialog.h"
 #include "view/exploreframe/ImFrame.h"
 #include "view/exploreframe/LargeClassExploreFrame.h"
 #include "view/memberlist/MemberListMaskView.h"
@@ -19,6 +22,7 @@
 #include "view/noticeboard/NoticeBoardFrame.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -271,6 +275,27 @@ TEST_F(LargeClassExploreFrameTest, TheInvitationAddressOfASpeedClassAndOfAnother
     EXPECT_EQ(LargeClassExploreFrame::inviteAddress(&size),
               "http://start/speedClass/share-web?command=k8&lesson_id=c42&lesson_title=Maths%20%26%20%E6%95%B0%E5%AD%A6");
     EXPECT_EQ(size, QSize(420, 320));
+}
+
+TEST_F(LargeClassExploreFrameTest, TheInvitationButtonShowsTheSharePageWithItsOwnBridge)
+{
+    open(QStringLiteral("teacher"), 2, {{"is_speedClass", "true"}, {"command", "k7"}});
+    context()->setConfigValue("startPageUrl", "http://127.0.0.1:9/");
+    ASSERT_NE(column->inviteButton(), nullptr);
+    column->inviteButton()->click();
+    auto *dialog = column->findChild<SpeedClassShareDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    // Not modal: the click returns with the page up.
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->size(), QSize(320, 220));
+    EXPECT_EQ(dialog->loadedUrl(), "http://127.0.0.1:9/speedClass/share?command=k7&lesson_id=c42");
+    auto *bridge = qobject_cast<CefClientWebAdapter *>(dialog->webAdapter());
+    ASSERT_NE(bridge, nullptr);
+    EXPECT_EQ(dialog->webView()->apiAdapter(), bridge);
+    QPointer<SpeedClassShareDialog> guard = dialog;
+    dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
 }
 
 } // namespace
