@@ -21,6 +21,7 @@ signals:
 public slots:
     // Builds the bubble from the texts set before; later text changes do not reach it.
     void setup();
+    // Declared in slot order: MSVC would put show(QPoint) first in the virtual table; no caller relies on either.
     // Puts the bubble's tail at the middle of the control's top edge; with resetTimer the
     // showing time starts again.
     virtual void show(const QWidget *controlWidget, bool resetTimer = true);
