@@ -166,7 +166,7 @@ void CallHelpDialog::clickOk()
         return;
     okButton_->setEnabled(false);
     cancelButton_->setEnabled(false);
-    // The hint that fills an untouched field is no detail of the user's.
+    // Not the hint an untouched field shows: sent as the detail, the prompt would read as the member's own words.
     const QString detail = detailEdit_->userText().trimmed();
     if (entry->hasInstitution()) {
         emit NotificationCenter::instance()->signal_CallHelpReq(reason_, detail);
