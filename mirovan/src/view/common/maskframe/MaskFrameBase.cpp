@@ -388,22 +388,28 @@ void MaskFrameBase::paintEvent(QPaintEvent *event)
             const int halfWidth = selection.width() / 2;
             const int halfHeight = selection.height() / 2;
             const int halfLine = kLineWidth / 2;
-            const QPoint centres[8] = {
-                {left, top},
-                {right, top},
-                {left, bottom},
-                {right, bottom},
-                {left, top + halfHeight},
-                {left + halfWidth, top},
-                {right + halfLine, top + halfHeight},
-                {left + halfWidth, bottom + halfLine},
+            // Drawn row by row, left to right, each stored under its handle number; on a small
+            // selection a later circle lies over an earlier one's outline.
+            const struct
+            {
+                int number;
+                QPoint centre;
+            } handles[8] = {
+                {0, {left, top}},
+                {5, {left + halfWidth, top}},
+                {1, {right, top}},
+                {4, {left, top + halfHeight}},
+                {6, {right + halfLine, top + halfHeight}},
+                {2, {left, bottom}},
+                {7, {left + halfWidth, bottom + halfLine}},
+                {3, {right, bottom}},
             };
             painter.setBrush(Qt::white);
-            for (int i = 0; i < 8; ++i) {
-                const QRect square(centres[i].x() - kHandleSize / 2, centres[i].y() - kHandleSize / 2, kHandleSize,
-                                   kHandleSize);
+            for (const auto &handle : handles) {
+                const QRect square(handle.centre.x() - kHandleSize / 2, handle.centre.y() - kHandleSize / 2,
+                                   kHandleSize, kHandleSize);
                 painter.drawEllipse(square);
-                handleRects_.insert(i, square);
+                handleRects_.insert(handle.number, square);
             }
         }
     }

@@ -299,6 +299,25 @@ TEST_F(MaskFrameTest, PaintsDimmedOutsideFramedSelectionAndHandles)
     EXPECT_EQ(picture.pixelColor(200, 100).rgb(), QColor(Qt::white).rgb()); // top edge handle
 }
 
+TEST_F(MaskFrameTest, HandlesAreDrawnRowByRowLeftToRight)
+{
+    // 12 x 12: each middle handle's centre lies on the outline of the corner handle after it.
+    mask->setSelection({100, 100}, {111, 111});
+    const QImage picture = mask->grab().toImage();
+    const struct
+    {
+        const char *handle;
+        QPoint centre;
+    } cases[] = {
+        {"top edge under top-right", {106, 100}},
+        {"left edge under bottom-left", {100, 106}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.handle);
+        EXPECT_EQ(picture.pixelColor(c.centre).rgb(), QColor(82, 128, 251).rgb());
+    }
+}
+
 TEST(MaskFrameScreenshot, SelectionOverAScreenPicture)
 {
     UISettings::instance()->setLanguage("en");
