@@ -77,7 +77,7 @@ void MaskFrameBase::resetSelect()
     edge_ = 0;
     corner_ = 0;
     selecting_ = false;
-    // The handles of the abandoned selection must not answer the next hover test.
+    // Left in place, the abandoned handles would turn the next new selection into a resize from (0, 0).
     handleRects_.clear();
     if (toolBar_)
         toolBar_->hide();
