@@ -1,5 +1,6 @@
 #include "view/common/ToastTipManager.h"
 
+#include "logtext/LoggedMessage.h"
 #include "view/MainWindow.h"
 #include "view/common/toasttip/ManualToastAction.h"
 #include "view/common/toasttip/TipBarBase.h"
@@ -110,7 +111,9 @@ int ToastTipManager::makeToast(EToastTipType kind, const QString &text, int dura
     } else if (kind == ManualToast && action) {
         action->setShown();
     }
-    qDebug().noquote() << QStringLiteral("ToastTipManager::makeToast,index:%1,%2,%3").arg(id).arg(kind).arg(text);
+    // Toast texts carry names and texts from peers and pages.
+    qDebug().noquote()
+        << QStringLiteral("ToastTipManager::makeToast,index:%1,%2,%3").arg(id).arg(kind).arg(loggedMessage(text));
     ++nextId_;
     refreshTipsDisplay();
     return id;
@@ -197,7 +200,7 @@ void ToastTipManager::updateTipText(int id, const QString &text)
             break;
         }
     }
-    qDebug().noquote() << QStringLiteral("ToastTipManager::updateTipText,id:%1,%2").arg(id).arg(text);
+    qDebug().noquote() << QStringLiteral("ToastTipManager::updateTipText,id:%1,%2").arg(id).arg(loggedMessage(text));
 }
 
 bool ToastTipManager::isToastShown(const QString &text) const

@@ -204,6 +204,25 @@ TEST_F(ToastTipManagerTest, UpdateTipTextRecentresTheToast)
     EXPECT_TRUE(log.contains(QStringLiteral("ToastTipManager::updateTipText,id:%1,").arg(id)));
 }
 
+TEST_F(ToastTipManagerTest, OutsideToastTextsAreLoggedOnOneLineAndCutShort)
+{
+    // Names and page texts reach the toasts: a forged line, and a text far longer than a log line.
+    const QString texts[] = {
+        QStringLiteral("Li\nToastTipManager::closeTip,id:1 raised a hand"),
+        QString(20000, QLatin1Char('w')),
+    };
+    for (const QString &text : texts) {
+        qortest::LogCapture log;
+        const int id = toasts->makeToast(StayToast, text, 0, nullptr);
+        ASSERT_GT(id, 0);
+        toasts->updateTipText(id, text);
+        EXPECT_EQ(log.messagesWith(QStringLiteral("ToastTipManager::makeToast,index:%1,").arg(id)).size(), 1);
+        EXPECT_EQ(log.messagesWith(QStringLiteral("ToastTipManager::updateTipText,id:%1,").arg(id)).size(), 1);
+        qortest::expectLinesWholeAndBounded(log, 8 * 1024);
+        toasts->closeTip(id);
+    }
+}
+
 TEST_F(ToastTipManagerTest, ClosingAnUnknownIdIsOnlyLogged)
 {
     toasts->makeToast(StayToast, "one", 0, nullptr);
