@@ -283,9 +283,12 @@ int ConfirmDialog::exec()
         return 0;
     mainWindow->setModalDialog(this);
     shown_ = true;
+    QPointer<ConfirmDialog> self = this;
     const int result = QDialog::exec();
-    // A closed dialog keeps no countdown running behind the caller's back.
-    stopAutoExit();
+    // A closed dialog keeps no countdown running behind the caller's back. One deleted with its
+    // parent while open (a classroom page going away) has no countdown left to stop.
+    if (self)
+        stopAutoExit();
     if (mainWindow)
         mainWindow->setModalDialog(nullptr);
     return result;
@@ -308,8 +311,9 @@ bool ConfirmDialog::execWaiting()
         connect(mainWindow, &QObject::destroyed, &loop, &QEventLoop::quit);
         loop.exec();
     }
+    QPointer<ConfirmDialog> self = this;
     exec();
-    return shown_;
+    return self && shown_;
 }
 
 void ConfirmDialog::deleteLater()

@@ -44,7 +44,7 @@ public:
 
     // Runs the dialog like exec(), but while another modal dialog is open it first waits for that
     // one to close, so a dialog that could not be shown yet is never taken for an answer. False
-    // when the dialog was not shown (there is no main window).
+    // when the dialog was not shown (there is no main window) or was deleted while open.
     bool execWaiting();
 
 public slots:

@@ -314,6 +314,38 @@ TEST_F(ConfirmDialogTest, DraggingStaysOnTheScreens)
     EXPECT_EQ(dialog->pos(), QPoint(1920 - 360, 450));
 }
 
+// A classroom page that goes away while one of its questions is open takes the dialog with it.
+TEST_F(ConfirmDialogTest, ADialogDeletedWithItsParentWhileOpenEndsItsRunCleanly)
+{
+    SchedulePage page;
+    page.createAndInitMainUi();
+    MainWindow *mainWindow = page.mainWindow();
+    struct Case {
+        const char *name;
+        bool waiting;
+    };
+    const Case cases[] = {{"exec", false}, {"execWaiting", true}};
+    for (const Case &c : cases) {
+        auto *holder = new QWidget;
+        ConfirmDialog *dialog = ConfirmDialog::create(holder, 1, true);
+        // A running countdown belongs to the dialog and goes with it.
+        dialog->startAutoExit(30);
+        bool waiterTold = false;
+        onNextModalDialog([&](QWidget *) {
+            ModalDialogSignal *waiter = mainWindow->modalDialogSignal();
+            ASSERT_NE(waiter, nullptr);
+            QObject::connect(waiter, &ModalDialogSignal::signal_modalClosed, [&] { waiterTold = true; });
+            delete holder;
+        });
+        if (c.waiting)
+            EXPECT_FALSE(dialog->execWaiting()) << c.name;
+        else
+            EXPECT_EQ(dialog->exec(), 0) << c.name;
+        EXPECT_TRUE(mainWindow->hasNoModalDialog()) << c.name;
+        EXPECT_TRUE(waiterTold) << c.name;
+    }
+}
+
 TEST_F(ConfirmDialogTest, TheBackgroundIsTheRoundedNinePatchCard)
 {
     auto dialog = make(1);
