@@ -35,6 +35,18 @@ void CTQHintOptionUI::SetAttribute(LPCTSTR pName, LPCTSTR pValue)
         COptionUI::SetAttribute(pName, pValue);
 }
 
+void CTQHintOptionUI::DoEvent(TEventUI &event)
+{
+    // The kit's button keeps mouse events while its mouse is off; the client's controls pass them up.
+    bool noParent = false;
+    if (handMouseEventToParent(this, event, &noParent))
+        return;
+    if (noParent)
+        CControlUI::DoEvent(event);
+    else
+        COptionUI::DoEvent(event);
+}
+
 void CTQHintOptionUI::SetHintText(LPCTSTR text)
 {
     const CDuiString t(text ? text : L"");

@@ -11,6 +11,7 @@ public:
     LPCTSTR GetClass() const override { return L"TQHintOptionUI"; }
     LPVOID GetInterface(LPCTSTR name) override;
     void SetAttribute(LPCTSTR name, LPCTSTR value) override;
+    void DoEvent(DuiLib::TEventUI &event) override;
     void PaintText(HDC hDC) override;
     void PaintBorder(HDC hDC) override;
 

@@ -223,6 +223,39 @@ TEST_F(ButtonsTest, MouseReporterSendsButtonDownWithTheEventsParametersAndNoClic
     EXPECT_EQ(static_cast<CButtonUI *>(mover)->GetButtonState() & UISTATE_HOT, 0u);
 }
 
+// A control whose mouse is switched off leaves the pointer to its parent: it turns neither hot
+// nor pressed, reports nothing and is not clicked or selected by a press and release over it.
+TEST_F(ButtonsTest, EveryControlWithItsMouseOffLeavesMouseEventsToItsParent)
+{
+    auto stateOf = [](CControlUI *c) -> UINT {
+        if (auto *b = dynamic_cast<CTQBkColorBtnUI *>(c))
+            return b->state();
+        if (auto *t = dynamic_cast<CTQTipOptionUI *>(c))
+            return t->state();
+        return static_cast<CButtonUI *>(c)->GetButtonState();
+    };
+    for (const char *name : {"btn", "check", "mover", "free", "hint"}) {
+        SCOPED_TRACE(name);
+        auto *c = wnd.find<CControlUI>(name);
+        c->SetMouseEnabled(false);
+        duitest::NotificationRecorder rec(pm());
+        for (int type : {UIEVENT_MOUSEENTER, UIEVENT_BUTTONDOWN, UIEVENT_BUTTONUP}) {
+            TEventUI event;
+            event.Type = type;
+            event.pSender = c;
+            event.ptMouse = centre(name);
+            c->DoEvent(event);
+        }
+        duitest::settle();
+        EXPECT_EQ(stateOf(c) & (UISTATE_HOT | UISTATE_PUSHED | UISTATE_CAPTURED), 0u);
+        EXPECT_TRUE(rec.entries.isEmpty()) << rec.summary().join(',').toStdString();
+        if (auto *option = dynamic_cast<COptionUI *>(c))
+            EXPECT_FALSE(option->IsSelected());
+        if (auto *tip = dynamic_cast<CTQTipOptionUI *>(c))
+            EXPECT_FALSE(tip->IsSelected());
+    }
+}
+
 TEST_F(ButtonsTest, TipOptionTogglesAloneSelectsInItsGroupAndPaintsOnlyWhenHotOrSelected)
 {
     auto *free = wnd.find<CTQTipOptionUI>("free");
