@@ -94,14 +94,14 @@ void MainWndBase::startOwnShare(const TRTCScreenCaptureSourceInfo &source, bool 
     const VideoEncodeSettings &settings = context->screenShareSettings();
     if (trtc::ITRTCCloud *engine = core->cloud())
         engine->setSubStreamEncoderParam(encoderParam(settings));
-    CLogger::instance().logf(L"Info : 分辨率%d, enableAdjust=%d, mode = %d", int(settings.resolution),
-                             int(settings.adjustResolution), int(settings.resolutionMode));
     if (withSound) {
         m_bSharingScreen = true;
         setRecorderSpeakerAudio(true);
         if (trtc::ITRTCCloud *engine = core->cloud())
             engine->startSystemAudioLoopback(nullptr);
     }
+    CLogger::instance().logf(L"Info : 分辨率%d, enableAdjust=%d, mode = %d", int(settings.resolution),
+                             int(settings.adjustResolution), int(settings.resolutionMode));
     // The presenter's share is the published main stream; a speaker's goes on his sub stream,
     // where the others' share views look for it.
     TRTCVideoEncParam param = encoderParam(settings);

@@ -136,10 +136,12 @@ void MainWndBase::showScreenShare()
     const std::uint32_t state = context->roomState();
     if (m_liveState[Flags] & ShareLive) {
         if (classRunsForOwnRole()) {
-            // The own capture on the stream it was started on, with its encoder as set then.
-            if (CVideoStreamWnd *share = ensureShareVideoWindow())
+            // The own capture on the stream it was started on (the main stream in publish mode).
+            if (CVideoStreamWnd *share = ensureShareVideoWindow()) {
+                TRTCVideoEncParam param = encoderParam(context->screenShareSettings());
                 core->startScreenCapture(sdkView(share->GetHWND()),
-                                         publishMode() ? TRTCVideoStreamTypeBig : TRTCVideoStreamTypeSub, nullptr);
+                                         publishMode() ? TRTCVideoStreamTypeBig : TRTCVideoStreamTypeSub, &param);
+            }
             return;
         }
         if (hostShareView()) {

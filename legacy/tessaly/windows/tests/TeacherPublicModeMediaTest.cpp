@@ -446,8 +446,15 @@ TEST_F(TeacherPublicModeMediaTest, TheShareMovesTheCameraAsideMakesTheStripAndHo
         boxShown = true;
         box->Close(IDOK);
     });
+    TRTCTEST::clearJournal();
     send(WM_USER_TRTC_SCREEN_COVERED, 0, 0);
     EXPECT_TRUE(boxShown);
+    // Then the capture starts again into the share view, with the share's encoder parameters.
+    const auto refreshed = TRTCTEST::journal();
+    const auto again =
+        std::find_if(refreshed.begin(), refreshed.end(), [](const std::string &c) { return c.rfind("startScreenCapture", 0) == 0; });
+    ASSERT_NE(again, refreshed.end());
+    EXPECT_EQ(again->back(), '1') << *again;
 
     // 2031: the share ended elsewhere; unticking the box ends the own share.
     TRTCTEST::clearJournal();
