@@ -132,6 +132,29 @@ TEST_F(DialogEnterClassRoomTest, FirstOpeningShowsTheDefaults)
     EXPECT_EQ(child<QPushButton>(dialog, "okButton")->geometry(), QRect(20, 469, 361, 41));
 }
 
+TEST_F(DialogEnterClassRoomTest, ClassCategoryOpensByTheClassMode)
+{
+    struct Case {
+        const char *category; // sets the class mode
+        const char *shown;
+    } cases[] = {
+        {"1vs1", "1vs1"},
+        {"largeClass", "largeClass"},
+        {"1vsN", "1vsN"},
+        {"smallClass", "1vsN"},
+        {"QMT", "1vsN"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.category);
+        ClientContext *context = startContext();
+        ASSERT_NE(context, nullptr);
+        context->setClassMode(QString::fromLatin1(c.category));
+        DialogEnterClassRoom dialog;
+        EXPECT_EQ(child<QComboBox>(dialog, "cbClassCategory")->currentData().toString(), c.shown);
+        fresh();
+    }
+}
+
 TEST_F(DialogEnterClassRoomTest, OkWritesUserAndClassByRoleAndState)
 {
     struct Case {
