@@ -117,6 +117,7 @@ DialogEnterClassRoom::DialogEnterClassRoom(QWidget *parent)
     for (const auto &service : services)
         streamService_->addItem(service.first, service.second);
 
+    // Opened with no client context (none made yet, or uninitialised) the form shows its defaults, no crash.
     ClientContext *context = ClientContext::instance();
     const int serviceIndex = context ? streamService_->findData(context->getStreamService()) : -1;
     if (serviceIndex >= 0)
@@ -156,6 +157,7 @@ DialogEnterClassRoom::DialogEnterClassRoom(QWidget *parent)
 void DialogEnterClassRoom::clickOkButton()
 {
     ClientContext *context = ClientContext::instance();
+    // With no context there is nowhere to write the entry: told, and the caller's check then fails.
     if (!context) {
         qDebug() << "DialogEnterClassRoom::clickOkButton: no client context";
         return;

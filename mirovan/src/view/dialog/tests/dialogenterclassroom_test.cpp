@@ -282,3 +282,18 @@ TEST_F(DialogEnterClassRoomTest, ClosingWithoutOkWritesNothing)
     EXPECT_EQ(context->getCurrentUser(), nullptr);
     EXPECT_EQ(context->getCurrentClass(), nullptr);
 }
+
+TEST_F(DialogEnterClassRoomTest, WithoutAClientContextItOpensOnItsDefaultsAndOkWritesNothing)
+{
+    DialogEnterClassRoom::resetRememberedValues();
+    ASSERT_EQ(ClientContext::instance(), nullptr);
+    DialogEnterClassRoom dialog;
+    EXPECT_EQ(child<QComboBox>(dialog, "cbClassCategory")->currentData().toString(), "1vsN");
+    EXPECT_EQ(child<QComboBox>(dialog, "cbStreamService")->currentData().toString(), "agora");
+    child<QLineEdit>(dialog, "sessionIdEdit")->setText("c5");
+    qortest::LogCapture log;
+    child<QPushButton>(dialog, "okButton")->click();
+    EXPECT_EQ(log.messagesWith("no client context").size(), 1);
+    EXPECT_EQ(DialogEnterClassRoom::rememberedClassNumber(), "123456");
+    EXPECT_EQ(ClientContext::instance(), nullptr);
+}
