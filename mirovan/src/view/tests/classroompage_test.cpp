@@ -352,3 +352,27 @@ TEST_F(ClassRoomPageTest, TheDisplayModeIsRememberedForTheNextClassAndOnlyFullSc
         fresh();
     }
 }
+
+TEST_F(ClassRoomPageTest, LeavingKeepsOnlyTheCurrentUserAndResetsThePage)
+{
+    startClient();
+    QJsonObject entry = classJson();
+    entry.insert("category", "smallClass");
+    enterClass(entry);
+    context()->getCurrentClass()->setStatus(2);
+    window()->setupClassRoomPage();
+    ClassRoomPage *classPage = window()->classRoomPage();
+    UserManager *users = UserManager::instance();
+    users->addOrUpdateUser(QStringLiteral("u2"), QStringLiteral("Sue"), QStringLiteral("student"), QString(), QString());
+    context()->setTeacherOnlineState(true, QString());
+    QMetaObject::invokeMethod(classPage, "classBoardReady", Qt::DirectConnection);
+    ASSERT_TRUE(classPage->isReady());
+    ASSERT_FALSE(classPage->floatExploreFrame()->isHidden());
+    QSignalSpy left(classPage, &ClassRoomPage::signal_leaveClassRoom);
+    classPage->leave(context()->getCurrentClass(), LeaveFromNormal);
+    ASSERT_TRUE(qortest::waitUntil([&] { return left.count() == 1; }));
+    EXPECT_EQ(users->getUserIds(), QStringList{context()->getCurrentUser()->getId()});
+    EXPECT_FALSE(context()->isTeacherOnline());
+    EXPECT_TRUE(classPage->floatExploreFrame()->isHidden());
+    EXPECT_FALSE(classPage->isReady());
+}
