@@ -16,8 +16,9 @@ CString updaterCommandLine(const std::string &installerAddress)
     const QString address = QString::fromUtf8(installerAddress.c_str());
     const bool web = address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
                      || address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
-    // Only a web address without ";": the updater splits its line there and fetches from it.
-    if (!web || address.contains(QLatin1Char(';')) || address.size() <= 8) {
+    // Only a web address with a host and without ";": the updater splits its line there and
+    // fetches from it.
+    if (!web || address.contains(QLatin1Char(';')) || address.indexOf(QLatin1String("://")) + 3 >= address.size()) {
         CLogger::instance().logf(L"Error : Update APP, the installer address is not an http(s) address");
         return CString();
     }

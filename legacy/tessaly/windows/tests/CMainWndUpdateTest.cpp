@@ -3,6 +3,7 @@
 #include "MainWndTestSupport.h"
 
 #include "windows/LiveServer.h"
+#include "windows/UpdaterStart.h"
 #include "windows/WebJson.h"
 
 #include "LegacyWebServer.h"
@@ -287,6 +288,19 @@ TEST_F(CMainWndUpdateTest, AVersionOfferStartsTheUpdaterWithTheStartUpLineAndABa
     const QString expected = QStringLiteral(" https://127.0.0.1/setup.exe;Tessaly直播;%1;%2")
                                  .arg(QCoreApplication::applicationFilePath(), startUp.toQString());
     EXPECT_EQ(line[1].toString(), expected);
+}
+
+TEST(UpdaterCommandLineTest, AnAddressNeedsAHostAfterItsSchemeHoweverShort)
+{
+    const struct { const char *address; bool taken; } cases[] = {
+        {"http://", false}, {"https://", false}, {"HTTPS://", false}, {"http://a", true}, {"https://a", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.address);
+        const CString line = updaterCommandLine(c.address);
+        EXPECT_EQ(!line.IsEmpty(), c.taken);
+        if (c.taken)
+            EXPECT_TRUE(line.toQString().startsWith(QStringLiteral(" %1;Tessaly直播;").arg(c.address)));
+    }
 }
 
 TEST_F(CMainWndUpdateTest, AFailedUpdaterStartWithoutALoginWindowIsLoggedAndTheClientClosesAnyway)
