@@ -329,6 +329,9 @@ void MainWndBase::onHttpDownloadResult(WPARAM, LPARAM lParam)
     DocFileInfo doc;
     if (manager.queryFile(report->packageId, 0, doc)) {
         if (!startDocTransfer(doc)) {
+            // Left at the progress's 7 the document would count as still downloading, and the
+            // error box's retry would find nothing to fetch.
+            setDocState(report->packageId, 0, CDocFileManager::kStartFailed, report->value);
             postDocError(report->packageId);
             log.logf(L"Error : #1, Start Download File Failed, file : %s, file id = %d", doc.name.GetString(),
                      int(report->packageId));

@@ -484,6 +484,36 @@ TEST_F(CMainWndDocumentsTest, AFailedDownloadIsFetchedAgainOnRetryAndAFailedRetr
         "Error : try to download file again failed, file(课件.pptx), file id = 780"));
 }
 
+TEST_F(CMainWndDocumentsTest, AnHttpDownloadThatFailsWithNoFallbackLeavesTheDocumentFailedAndRetryable)
+{
+    mainwndtest::addFailedDownload(782, std::uint64_t(package_.size()));
+    CGlobalContext::instance()->setAssignedFileServer(ServerEntry());
+    auto report = [](std::uint8_t state, std::uint8_t value) {
+        auto *r = new FileDownloadReport();
+        r->packageId = 782;
+        r->state = state;
+        r->value = value;
+        return LPARAM(r);
+    };
+    send(2026, 0, report(2, 40));
+    ASSERT_EQ(mainwndtest::documentState(782), 7);
+    // The package download ends badly and the file server cannot be asked.
+    send(2026, 0, report(3, 40));
+    EXPECT_EQ(mainwndtest::documentState(782), CDocFileManager::kStartFailed);
+    EXPECT_TRUE(newLog().contains("Error : #1, Start Download File Failed, file : 课件.pptx, file id = 782"));
+
+    // The error box's retry, with the file server back, fetches it.
+    mainwndtest::assignFileServer(files_.port());
+    files_.setFile(782, package_);
+    bool asked = false;
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+        asked = true;
+        box->Close(4);
+    });
+    ASSERT_TRUE(mainwndtest::waitUnpacked(782)) << newLog().toStdString();
+    EXPECT_TRUE(asked);
+}
+
 TEST_F(CMainWndDocumentsTest, TheRoomsLiveDocumentOpensAtTheRoomsPageWhenItArrivesOrIsFoundOnDisk)
 {
     serveFileServers(web_.plain().port());
