@@ -651,6 +651,8 @@ protected:
     void flashCaption();
     // "InputEdit"'s text to the room, within the length and pace limits.
     void sendChatText();
+    // An own text already shown, to the room; a failed send is told in the output.
+    void sendOwnChat(const UserInfo &sender, const CString &text);
     // "[/flower]" to the room, at most every 3000 ms for the student-like roles.
     void sendFlower();
     // The chat's notifications: the gift lanes at "windowinit" (not taken), Enter in "InputEdit",

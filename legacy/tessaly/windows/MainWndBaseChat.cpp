@@ -296,6 +296,15 @@ void MainWndBase::flashCaption()
     ::FlashWindow(m_hWnd, TRUE);
 }
 
+void MainWndBase::sendOwnChat(const UserInfo &sender, const CString &text)
+{
+    if (m_protocol->sendChatMessage(sender, m_chatFont, text.str()))
+        return;
+    // The own line is already shown: without this notice a text the class never got reads as said.
+    CLogger::instance().logf(L"Error : chat message not sent, the link to the classroom server is down");
+    AppendSystemMessage(languageText(42, L"You are offline, Reconnecting..."), true);
+}
+
 void MainWndBase::sendChatText()
 {
     auto *input = dynamic_cast<DuiLib::CRichEditUI *>(control(L"InputEdit"));
@@ -319,7 +328,7 @@ void MainWndBase::sendChatText()
     UserInfo sender;
     ownSender(sender);
     showChatMessage(sender, text, m_chatFont);
-    m_protocol->sendChatMessage(sender, m_chatFont, text.str());
+    sendOwnChat(sender, text);
     input->SetText(L"");
     // The pace counts from the end of the send, which may have waited on the connection.
     m_lastSendTick = ::GetTickCount();
@@ -426,7 +435,7 @@ void MainWndBase::sendFlower()
     UserInfo sender;
     ownSender(sender);
     showChatMessage(sender, text, m_chatFont);
-    m_protocol->sendChatMessage(sender, m_chatFont, text.str());
+    sendOwnChat(sender, text);
     m_lastFlowerTick = ::GetTickCount();
 }
 

@@ -272,6 +272,21 @@ TEST_F(CMainWndChatTest, SendingChecksTheStudentPaceEmptinessAndLength)
 
 // The pace holds back only a send that follows one: the first text and the first flower go out
 // even while the clock still reads under 3000 ms, and a second one waits the full 3000 ms.
+TEST_F(CMainWndChatTest, ATextOrFlowerTheClassNeverGotIsToldInTheOutput)
+{
+    // No classroom server behind this window: every send fails.
+    const QString notice = said(42, "You are offline, Reconnecting...");
+    const int logged = int(mainwndtest::logText().count("Error : chat message not sent"));
+    int told = 0;
+    for (const PacedSend &s : pacedSends()) {
+        SCOPED_TRACE(s.what);
+        s.send();
+        EXPECT_EQ(s.sent(), 1) << "the own line is written as typed";
+        EXPECT_EQ(int(outputText().count(notice)), ++told);
+    }
+    EXPECT_EQ(int(mainwndtest::logText().count("Error : chat message not sent")) - logged, told);
+}
+
 TEST_F(CMainWndChatTest, TheFirstTextAndFlowerGoOutWhateverTheClockReads)
 {
     CGlobalContext::instance()->setUserRole(1);

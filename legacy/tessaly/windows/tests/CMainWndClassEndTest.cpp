@@ -13,6 +13,9 @@
 #include "windows/CStudentPublicModeMainWnd.h"
 
 #include "duilib/UICommonControls.h"
+#include "duilib/UIRichEdit.h"
+
+#include <QTextEdit>
 
 #include <algorithm>
 #include <cstring>
@@ -185,6 +188,22 @@ TEST_F(CMainWndClassEndTest, AClassEndedByALoginElsewhereStopsTheCountDown)
     send(WM_USER_SAME_NAME_LOGIN, 0, 0);
     ASSERT_TRUE(window_->flags() & CMainWnd::ClassOverFlag);
     EXPECT_FALSE(counting) << "the count-down goes on over the class-end cover";
+}
+
+TEST_F(CMainWndClassEndTest, AChatTextTheServerTakesRaisesNoOfflineNotice)
+{
+    join(1001, 3, 2, 1);
+    auto *input = find<DuiLib::CRichEditUI>(L"InputEdit");
+    ASSERT_NE(input, nullptr);
+    input->SetText(L"hello class");
+    duitest::click(window_->GetHWND(), window_->paintManager(), QStringLiteral("SendTextBtn"));
+    ASSERT_TRUE(waitFor([&] { return !sent(808).isEmpty(); })) << newLog().toStdString();
+    const QString output = find<DuiLib::CRichEditUI>(L"OutputEdit")->editor()->toPlainText();
+    EXPECT_TRUE(output.contains("hello class"));
+    const CString offline = CGlobalContext::instance()->languageTable().text(42);
+    EXPECT_FALSE(output.contains(offline.IsEmpty() ? QStringLiteral("You are offline") : offline.toQString()))
+        << output.toStdString();
+    EXPECT_FALSE(newLog().contains("Error : chat message not sent"));
 }
 
 TEST_F(CMainWndClassEndTest, TheMemberMenuGivesTheFloorAndMakesAPresenter)
