@@ -537,6 +537,8 @@ protected:
     // Members (MainWndBaseMembers.cpp).
     void onMemberList(WPARAM wParam, LPARAM lParam);
     void onPresence(WPARAM wParam, LPARAM lParam);
+    // A listed user who is gone, as his 806 has it.
+    void memberLeft(UserInfo left);
     // After the lists changed by a member list reply (`reply` its records, no user) or a
     // presence (the user who came or left, no reply): the teacher's gift check.
     virtual void onMembersChanged(const UserInfo *arrived, const UserInfo *left, const std::vector<UserInfo> *reply)
@@ -961,6 +963,8 @@ protected:
     CString m_userSig;
     std::uint64_t m_sigStamp = 0;
     MainWndMembers m_members;
+    // Set by a reconnection: the next member list is the whole room, not news to merge.
+    bool m_membersAfterRejoin = false;
     std::array<std::uint8_t, 17> m_liveState{};
     std::vector<UserInfo> m_searchResults;
     TimedIdList m_leftUsers;

@@ -127,6 +127,12 @@ void MainWndBase::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
         log.logf(L"Error : On Join Room Result, wParam = %d", int(wParam));
         return;
     }
+    // A result already on its way when the class ended: the end stands, or the join would restart
+    // the count-down and the queries on the stopped client, or a refusal close over the cover.
+    if (m_flags & ClassOverFlag) {
+        log.logf(L"Infor : join result after the class is over, ignored");
+        return;
+    }
     if (wParam != 1) {
         const int code = int(std::int16_t(lParam));
         if (m_flags & JoinedFlag) {
@@ -177,6 +183,7 @@ void MainWndBase::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
                 log.logf(L"Error : Send create av room state failed when re-login, rid=%u, uid=%u", room.roomId,
                          context->userId());
         }
+        m_membersAfterRejoin = true;
         onRejoined();
     } else {
         applyJoinRoleLayout(reply);

@@ -6,6 +6,7 @@
 #include "common/CLogger.h"
 #include "controls/CTQRoomListUI.h"
 
+#include <algorithm>
 #include <list>
 
 namespace tessaly {
@@ -20,6 +21,19 @@ void MainWndBase::onMemberList(WPARAM wParam, LPARAM lParam)
     if (!users || !control(L"RoomList"))
         return;
     m_flags |= MembersAnswered;
+    // Users who left while the window was offline sent no 806 it heard: the room's list after a
+    // reconnection is whole, so whoever it lacks has gone.
+    if (m_membersAfterRejoin) {
+        m_membersAfterRejoin = false;
+        const std::uint32_t self = CGlobalContext::instance()->userId();
+        std::vector<UserInfo> gone;
+        for (const UserInfo &user : m_members.present())
+            if (user.userId != self
+                && std::none_of(users->begin(), users->end(), [&](const UserInfo &u) { return u.userId == user.userId; }))
+                gone.push_back(user);
+        for (const UserInfo &user : gone)
+            memberLeft(user);
+    }
     m_members.addPresent(*users, CGlobalContext::instance()->userInfo());
     rebuildMemberList();
     onMembersChanged(nullptr, nullptr, users);
@@ -47,6 +61,11 @@ void MainWndBase::onPresence(WPARAM wParam, LPARAM lParam)
     UserInfo left;
     if (!list->findUser(record->user.userId, &left))
         return;
+    memberLeft(left);
+}
+
+void MainWndBase::memberLeft(UserInfo left)
+{
     if (m_members.userLeft(left.userId, &left))
         rebuildMemberList();
     // The search list and the absent stamp before the window's own handling (sharer, stage, teacher):

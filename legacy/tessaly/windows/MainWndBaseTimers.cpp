@@ -247,9 +247,10 @@ void MainWndBase::classOver(bool showTip, bool tellClass)
     // sign-up tick would hold the window in its request every period and refill the emptied list.
     // The count-down runs only while the class does: a class ended early (kick-off, a login
     // elsewhere) would otherwise count on over the cover and, at zero, end the class again on the
-    // stopped client.
+    // stopped client. A start-class tip still due would open over the cover, after the one closed
+    // above.
     for (UINT_PTR id : {RelinkTimer, RejoinTimer, MemberQueryTimer, NotationQueryTimer, FileQueryTimer, KeepAliveTimer,
-                        SignUpTimer, CountdownTimer})
+                        SignUpTimer, CountdownTimer, FollowUpTimer})
         stopTimer(id);
     onClassOver();
     if (DuiLib::CControlUI *cover = control(L"CoverClassEnd"); cover && control(L"DocTabWndContainer")) {

@@ -352,6 +352,53 @@ TEST_F(CMainWndTest, ALinkLostAgainWhileOfflineKeepsTheRejoinGoingWithoutASecond
     EXPECT_EQ(newLog().count("Error : offline from regserver. Reconnecting..."), 1) << "once while offline";
 }
 
+TEST_F(CMainWndTest, TheClassEndOutrunsATipStillDueAndAJoinResultOnItsWay)
+{
+    win32::ManualTickClock clock;
+    const HWND hwnd = window_->GetHWND();
+    send(WM_USER_JOINROOM_RESULT, 1, mainwndtest::joinReply(3, 1, 0, 1800));
+    ASSERT_TRUE(window_->flags() & CMainWnd::JoinedFlag);
+    // The start-class tip of a teacher who came before the class, not yet due.
+    ::SetTimer(hwnd, CMainWnd::FollowUpTimer, 100, nullptr);
+    send(WM_USER_CLASS_COUNTDOWN, 0, LPARAM(new std::uint32_t(0)));
+    send(WM_TIMER, CMainWnd::CountdownTimer, 0);
+    ASSERT_TRUE(window_->flags() & CMainWnd::ClassOverFlag);
+    EXPECT_FALSE(::KillTimer(hwnd, CMainWnd::FollowUpTimer)) << "the tip would open over the class-end cover";
+
+    // A reconnection's join reply posted before the client stopped, then a refusal.
+    send(WM_USER_JOINROOM_RESULT, 1, mainwndtest::joinReply(3, 2, 0, 1800));
+    for (UINT_PTR id : {CMainWnd::CountdownTimer, CMainWnd::KeepAliveTimer, CMainWnd::MemberQueryTimer,
+                        CMainWnd::NotationQueryTimer, CMainWnd::FileQueryTimer})
+        EXPECT_FALSE(::KillTimer(hwnd, id)) << id;
+    EXPECT_EQ(window_->classTime(), 0u);
+    EXPECT_FALSE(newLog().contains(QStringLiteral("Reconnection reg_server successfully!")));
+    bool boxShown = false;
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *w) {
+        boxShown = true;
+        if (auto *box = dynamic_cast<DuiLib::WindowImplBase *>(w))
+            duitest::click(w->GetHWND(), box->paintManager(), QStringLiteral("closebtn"));
+    });
+    send(WM_USER_JOINROOM_RESULT, 0, LPARAM(-5));
+    DuiLib::CWindowWnd::SetModalHook(nullptr);
+    EXPECT_FALSE(boxShown) << "a refusal after the end would close the program over the cover";
+}
+
+TEST_F(CMainWndTest, TheMemberListAfterAReconnectionDropsWhoLeftWhileTheWindowWasAway)
+{
+    win32::ManualTickClock clock;
+    send(WM_USER_JOINROOM_RESULT, 1, mainwndtest::joinReply(3, 2, 0, 1800));
+    listMembers({member(2001, 1, L"ann"), member(2002, 1, L"bob")});
+    ASSERT_TRUE(window_->members().find(2001));
+
+    send(WM_USER_DISCONNECTED, 0, 0);
+    send(WM_USER_JOINROOM_RESULT, 1, mainwndtest::joinReply(3, 2, 0, 1800));
+    listMembers({member(2002, 1, L"bob")});
+    EXPECT_FALSE(window_->members().find(2001)) << "ann left while the window was offline";
+    EXPECT_TRUE(window_->members().find(2002));
+    EXPECT_TRUE(window_->members().find(1001)) << "the own user stays";
+    EXPECT_TRUE(newLog().contains(QStringLiteral("offline : UserId(2001)")));
+}
+
 TEST_F(CMainWndTest, ASpeakerWhoLeavesFreesTheSpeakerLimitForTheStageManagersOnly)
 {
     DuiLib::CControlUI *combo = control(L"MaxSpeakerNumCombo");
