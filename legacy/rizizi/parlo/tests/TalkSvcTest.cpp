@@ -313,11 +313,16 @@ TEST_F(TalkSvc, CloseRaisesStateFourAndNothingLater)
     EXPECT_EQ(events.stateList(), std::vector<int>({2, 4}));
     EXPECT_TRUE(server.waitForConnections(0, 5000));
     server.sendFrame(0x80002, 1, "late");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // checks absence: no later event comes
-    EXPECT_EQ(events.stateList(), std::vector<int>({2, 4}));
-    EXPECT_TRUE(events.packetList().empty());
     TPacketRecord record;
     EXPECT_EQ(service->send(&record), -1);
+    // A frame of a new connection comes after whatever the closed one could still raise.
+    connectToServer();
+    server.sendFrame(0x80002, 2, "next");
+    ASSERT_TRUE(events.waitPackets(1, 5000));
+    EXPECT_EQ(events.stateList(), std::vector<int>({2, 4, 2}));
+    const auto packets = events.packetList();
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(packets[0].body, "next");
 }
 
 TEST_F(TalkSvc, LostConnectionGivesStateThreeAndSendFails)

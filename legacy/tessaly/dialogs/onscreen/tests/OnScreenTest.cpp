@@ -64,17 +64,6 @@ QImage grab(const QRect &area)
         .convertToFormat(QImage::Format_RGB32);
 }
 
-// The screen there once the window system and the compositor have caught up.
-QImage screenAt(const QRect &area)
-{
-    // Checks absence: what would wrongly cover the area has had its time to show.
-    for (int i = 0; i < 10; ++i) {
-        duitest::settle();
-        QTest::qWait(50);
-    }
-    return grab(area);
-}
-
 // The screen there as soon as it shows what the test expects, else after a generous bound.
 QImage screenWhen(const QRect &area, const std::function<bool(const QImage &)> &shown)
 {
@@ -172,7 +161,9 @@ TEST_F(OnScreenTest, TheMarqueeComesBackOverAnotherWindowOfItsHost)
     ColourWnd chat{RGB(0, 0, 255)};
     ASSERT_TRUE(chat.Create(video, L"ChatWnd", WS_POPUP | WS_VISIBLE, 0, 100, 100, 400, 300));
     ::SetWindowPos(chat, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    EXPECT_FALSE(notAllBlue(screenAt(area))) << "the chat lies over the marquee";
+    // The marquee moves only when it is itself laid behind a window: once the chat shows, it lies over it.
+    EXPECT_FALSE(notAllBlue(screenWhen(area, [&](const QImage &shot) { return !notAllBlue(shot); })))
+        << "the chat lies over the marquee";
     // Placed behind the chat, the marquee raises itself again: its text shows over the chat.
     ::SetWindowPos(*marquee, chat, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     EXPECT_TRUE(notAllBlue(screenWhen(area, notAllBlue)));
