@@ -173,6 +173,7 @@ void MainWndBase::createGiftLanes()
         // Each lane deletes itself when it is destroyed with this window.
         auto *lane = new CShowGiftWnd(area.left, area.top, area.right, area.bottom);
         if (!DuiLib::CWindowWnd::CreateOrDelete(lane, m_hWnd, names[i], 0x56000000, 0)) {
+            CLogger::instance().logf(L"Error : create the gift notice window %s failed", names[i]);
             continue;
         }
         win32::MoveWindow(lane->GetHWND(), x, y, 240, 50, FALSE);
@@ -330,6 +331,9 @@ void MainWndBase::openGiftWindow()
         m_giftWnd = new CGiftWnd(m_gifts);
         if (!DuiLib::CWindowWnd::CreateOrDelete(m_giftWnd, m_hWnd, L"GiftWnd", 0x90000000 /* WS_POPUP | WS_VISIBLE */, 0)) {
             m_giftWnd = nullptr;
+            CLogger::instance().logf(L"Error : create the gift window failed");
+            // As after a failed catalogue: a ticked box with no window would need two clicks to try again.
+            check->Selected(false, false);
             return;
         }
     }

@@ -84,6 +84,7 @@ template <typename Dialog>
 HWND openDialog(Dialog *dialog, HWND owner, const wchar_t *name)
 {
     if (!DuiLib::CWindowWnd::CreateOrDelete(dialog, owner, name, kDialogStyle, 0)) {
+        CLogger::instance().logf(L"Error : create the %s window failed", name);
         return 0;
     }
     dialog->CenterWindow();
@@ -191,6 +192,7 @@ void MainWndBase::onPollResult(WPARAM wParam, LPARAM lParam)
     window->setTotal(int(context->pollCount()));
     window->setResults(results->counters);
     if (!DuiLib::CWindowWnd::CreateOrDelete(window, context->mainWindow(), L"PollWnd", kDialogStyle, 0)) {
+        CLogger::instance().logf(L"Error : create the poll result window failed");
         return;
     }
     ::SetWindowPos(window->GetHWND(), 0, 0, 0, 340, 366, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

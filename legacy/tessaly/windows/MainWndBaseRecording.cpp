@@ -124,6 +124,7 @@ bool MainWndBase::startRecording(DuiLib::COptionUI *box)
                                                 WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS,
                                                 win32::WS_EX_TOPMOST | win32::WS_EX_TOOLWINDOW)) {
             m_recordFrame = nullptr;
+            CLogger::instance().logf(L"Error : create the recording frame window failed");
             clearRecordBox(box);
             return false;
         }

@@ -244,6 +244,27 @@ TEST_F(CMainWndGiftsTest, AFailedCatalogueOnOpeningLeavesNoEmptyGiftWindowBehind
     EXPECT_EQ(grid->GetCount(), 1) << "one row holding both gifts";
 }
 
+TEST_F(CMainWndGiftsTest, AGiftWindowThatCannotOpenIsLoggedAndLeavesTheBoxUnticked)
+{
+    auto *check = dynamic_cast<DuiLib::COptionUI *>(control(L"GiftCheck"));
+    ASSERT_NE(check, nullptr);
+    service_->setGifts({{1, "鲜花", 1, "rose.png"}});
+    {
+        // No skin files: the window cannot be made.
+        QTemporaryDir empty;
+        ASSERT_TRUE(empty.isValid());
+        DuiLib::CPaintManagerUI::SetResourcePath(empty.path().toStdWString().c_str());
+        check->Selected(true);
+        DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
+    }
+    EXPECT_TRUE(newLog().contains("Error : create the gift window failed"));
+    EXPECT_FALSE(check->IsSelected());
+    // One tick tries again.
+    check->Selected(true);
+    duitest::settle();
+    EXPECT_NE(win32::findOwnWindow(QString(), QStringLiteral("GiftWnd")), HWND(0));
+}
+
 TEST_F(CMainWndGiftsTest, AFourthGiftWaitsForAFreeLaneAndLongNamesAreShortened)
 {
     send(2055, 0, 0);

@@ -9,6 +9,10 @@
 
 #include "win/Window.h"
 
+#include <QTemporaryDir>
+
+#include <functional>
+
 using namespace tessaly;
 using namespace mainwndtest;
 
@@ -101,6 +105,34 @@ TEST_F(CMainWndPollsTest, AButtonStateSetsTheBoxAsAClickAndTheSetUpsCloseButtonE
     for (const wchar_t *name : {L"StartPollCheck", L"StartSigninCheck"}) {
         EXPECT_FALSE(option(name)->IsSelected());
         EXPECT_TRUE(option(name)->IsEnabled());
+    }
+}
+
+TEST_F(CMainWndPollsTest, APollOrSignInWindowThatCannotOpenIsLogged)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    join(3);
+    const struct { const char *what; std::function<void()> open; const char *logged; } cases[] = {
+        {"poll set-up", [&] { option(L"StartPollCheck")->Selected(true); }, "Error : create the PollWnd window failed"},
+        {"sign-in set-up", [&] { option(L"StartSigninCheck")->Selected(true); },
+         "Error : create the SigninWnd window failed"},
+        {"answering", [&] { send(WM_USER_POLL_START, 0, LPARAM(pollRecord(78, 3, 0b1))); },
+         "Error : create the PollWnd window failed"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = int(newLog().count(c.logged));
+        {
+            // No skin files: no dialog can be made.
+            QTemporaryDir empty;
+            ASSERT_TRUE(empty.isValid());
+            DuiLib::CPaintManagerUI::SetResourcePath(empty.path().toStdWString().c_str());
+            c.open();
+            DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
+        }
+        EXPECT_EQ(int(newLog().count(c.logged)), before + 1);
+        EXPECT_FALSE(isOpen(context->pollWnd()));
+        EXPECT_FALSE(isOpen(context->replySigninWnd()));
     }
 }
 

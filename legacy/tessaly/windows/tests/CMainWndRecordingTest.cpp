@@ -169,6 +169,24 @@ TEST_F(CMainWndRecordingTest, AFailedStartShowsTheRecordersAnswerInItsBoxAndLeav
     }
 }
 
+TEST_F(CMainWndRecordingTest, AFrameThatCannotOpenIsLoggedAndNoRecorderStarts)
+{
+    recorderwatch::install();
+    const int logStart = mainwndtest::logText().size();
+    {
+        // No skin files: the frame cannot be made.
+        QTemporaryDir empty;
+        ASSERT_TRUE(empty.isValid());
+        DuiLib::CPaintManagerUI::SetResourcePath(empty.path().toStdWString().c_str());
+        box_->Selected(true);
+        DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
+    }
+    EXPECT_TRUE(mainwndtest::logText().mid(logStart).contains("Error : create the recording frame window failed"));
+    EXPECT_EQ(g_watched.created, 0);
+    EXPECT_FALSE(box_->IsSelected());
+    EXPECT_EQ(window_->recordFrameWindow(), HWND(0));
+}
+
 TEST_F(CMainWndRecordingTest, OnlyMembersOnTheStageBringTheirSoundIntoATeachersRecording)
 {
     // The teacher records his own class (room state 2): the speakers' sound only while a member
