@@ -82,10 +82,13 @@ void ClassBoardActionFrame::showSet(bool active)
 {
     auto *activeFrame = findChild<QFrame *>(QStringLiteral("actionActiveFrame"));
     auto *inactiveFrame = findChild<QFrame *>(QStringLiteral("actionInactiveFrame"));
-    if (activeFrame)
-        activeFrame->setVisible(active);
-    if (inactiveFrame)
-        inactiveFrame->setVisible(!active);
+    // The set going away hides first, so the row never holds both sets at once.
+    QFrame *hidden = active ? inactiveFrame : activeFrame;
+    QFrame *shown = active ? activeFrame : inactiveFrame;
+    if (hidden)
+        hidden->hide();
+    if (shown)
+        shown->show();
     if (rowLayout_)
         rowLayout_->update();
 }

@@ -133,6 +133,43 @@ TEST_F(ActionFrameTest, StreamButtonsFollowTheClassStateAndTheSetting)
     EXPECT_TRUE(shown("line_status_button"));
 }
 
+// Records the show and hide events of the two button sets, in order.
+class SetSwitchRecorder : public QObject
+{
+public:
+    QStringList events;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            events << (event->type() == QEvent::Show ? "show " : "hide ") + watched->objectName();
+        return false;
+    }
+};
+
+TEST_F(ActionFrameTest, SwitchingSetsHidesTheLeavingSetFirst)
+{
+    enter("teacher", "1vsN", 2);
+    build();
+    frame->classEnd(context()->getCurrentClass());
+    SetSwitchRecorder recorder;
+    for (const char *name : {"actionActiveFrame", "actionInactiveFrame"})
+        child(name)->installEventFilter(&recorder);
+    struct Case
+    {
+        bool start;
+        QStringList events;
+    };
+    for (const Case &c : QList<Case>{{true, {"hide actionInactiveFrame", "show actionActiveFrame"}},
+                                     {false, {"hide actionActiveFrame", "show actionInactiveFrame"}}}) {
+        recorder.events.clear();
+        if (c.start)
+            frame->classStarted(context()->getCurrentClass());
+        else
+            frame->classEnd(context()->getCurrentClass());
+        EXPECT_EQ(recorder.events.join(", ").toStdString(), c.events.join(", ").toStdString()) << c.start;
+    }
+}
+
 // Records every button that shows as a window of its own.
 class WindowShowRecorder : public QObject
 {
