@@ -1,6 +1,7 @@
 #include "view/cloudbox/CloudBoxFrame.h"
 
 #include "adapter/business/HostUrlCenter.h"
+#include "logtext/LoggedMessage.h"
 #include "modules/cef-web-adapter/CefCloudboxWebAdapter.h"
 #include "modules/cef-web-view/CefWebView.h"
 #include "report/ReportFunctions.h"
@@ -12,11 +13,12 @@
 namespace {
 const char kKey[] = "cloudboxUrl";
 
-// The query carries the user's token: logged addresses go without it.
-QString withoutQuery(const QString &url)
+// The query carries the user's token: logged addresses go without it. The address is built from
+// the service's line and the class, so it is logged as outside text.
+QString loggedAddress(const QString &url)
 {
     const int query = url.indexOf(QLatin1Char('?'));
-    return query < 0 ? url : url.left(query);
+    return loggedMessage(query < 0 ? url : url.left(query));
 }
 } // namespace
 
@@ -46,6 +48,7 @@ void CloudBoxFrame::setupView()
                 &CloudBoxFrame::signal_beforeUploadFileSelecting);
         connect(bridge_, &CefCloudboxWebAdapter::signal_retry, this, &CloudBoxFrame::reload);
     }
+    // The view's load result drives the success report and the failure log.
     connect(webView_, &CefWebView::loadFinished, this, &CloudBoxFrame::loadFinished);
     layout->addWidget(webView_);
 }
@@ -54,7 +57,7 @@ void CloudBoxFrame::openUrl(const QString &url)
 {
     if (!webView_)
         setupView();
-    qInfo().noquote() << QStringLiteral("CloudBoxFrame::load cloudboxUrl:") + withoutQuery(url);
+    qInfo().noquote() << QStringLiteral("CloudBoxFrame::load cloudboxUrl:") + loggedAddress(url);
     pageUrl_ = url;
     webView_->load(url);
 }
@@ -85,7 +88,7 @@ void CloudBoxFrame::reload()
     hosts->setLineIndex(key, true);
     if (!oldUrl.isEmpty() && pageUrl_.contains(oldUrl) && !newUrl.isEmpty())
         pageUrl_.replace(oldUrl, newUrl);
-    qCritical().noquote() << QStringLiteral("CloudBoxFrame::reload:") + withoutQuery(pageUrl_);
+    qCritical().noquote() << QStringLiteral("CloudBoxFrame::reload:") + loggedAddress(pageUrl_);
     if (webView_ && !pageUrl_.isEmpty())
         webView_->load(pageUrl_);
 }
@@ -95,5 +98,5 @@ void CloudBoxFrame::loadFinished(bool result)
     if (result)
         reportUploadTip(QStringLiteral("CloudBoxFrame::yunpan-load-success"));
     else
-        qCritical().noquote() << QStringLiteral("CloudBoxFrame::yunpan-load-failed:%1").arg(withoutQuery(pageUrl_));
+        qCritical().noquote() << QStringLiteral("CloudBoxFrame::yunpan-load-failed:%1").arg(loggedAddress(pageUrl_));
 }

@@ -113,6 +113,24 @@ TEST_F(CloudBoxFrameTest, BridgeSignalsAndLoadResults)
     EXPECT_TRUE(tips.first().contains("yunpan-load-success"));
 }
 
+// The address comes from the service's line and the class: a line break or a long text in it
+// must not split or swell the frame's log lines.
+TEST_F(CloudBoxFrameTest, OutsideTextInTheAddressKeepsEachLogLineWhole)
+{
+    const QString forged = QString(kMain) + "/\nFAKE critical line/" + QString(20000, 'x') + "?token=SECRET";
+    frame.openUrl(forged);
+    retry();
+    emit frame.webView()->loadFinished(false);
+    for (const char *label : {"CloudBoxFrame::load cloudboxUrl:", "CloudBoxFrame::reload:",
+                              "CloudBoxFrame::yunpan-load-failed:"}) {
+        const QStringList lines = log.messagesWith(label);
+        ASSERT_EQ(lines.size(), 1) << label;
+        EXPECT_FALSE(qortest::hasControlCharacter(lines.first())) << label;
+        EXPECT_LT(lines.first().size(), 2000) << label;
+    }
+    EXPECT_FALSE(log.contains("SECRET"));
+}
+
 TEST(RyCloudBoxFrame, CornersAreMaskedRound)
 {
     RyCloudBoxFrame frame;
