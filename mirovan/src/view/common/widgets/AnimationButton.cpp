@@ -3,6 +3,7 @@
 #include "view/common/widgets/PngaFile.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QLabel>
 #include <QTimerEvent>
 #include <QVBoxLayout>
@@ -27,10 +28,15 @@ void AnimationButton::playPnga(const QString &file)
 {
     pictureLabel_->setVisible(true);
     filePath_ = file;
+    QFile source(file);
+    if (!source.open(QIODevice::ReadOnly)) {
+        qDebug() << "[ERROR]: PNGA file open failed";
+        return;
+    }
     PngaFile pnga;
     QString error;
-    if (!pnga.read(file, &error)) {
-        qDebug() << "[ERROR]: PNGA file open failed";
+    if (!pnga.read(&source, &error)) {
+        qDebug().noquote() << QStringLiteral("AnimationButton::playPnga:") + file + QStringLiteral(":") + error;
         return;
     }
     if (!error.isEmpty())

@@ -13,7 +13,13 @@ bool PngaFile::read(const QString &path, QString *error)
             *error = file.errorString();
         return false;
     }
-    QDataStream stream(&file);
+    return read(&file, error);
+}
+
+bool PngaFile::read(QIODevice *device, QString *error)
+{
+    frames.clear();
+    QDataStream stream(device);
     qint32 count = 0;
     stream >> formatTag >> intervalMs >> count;
     if (stream.status() != QDataStream::Ok) {

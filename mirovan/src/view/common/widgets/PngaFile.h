@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+class QIODevice;
+
 struct PngaFile
 {
     static constexpr qint32 kFormatTag = 34308;
@@ -18,6 +20,8 @@ struct PngaFile
     // be opened or its header is incomplete. A truncated file keeps the frames read before the
     // cut; a negative frame count reads as none.
     bool read(const QString &path, QString *error = nullptr);
+    // The same from an opened device; false when its header is incomplete.
+    bool read(QIODevice *device, QString *error = nullptr);
     bool write(const QString &path, QString *error = nullptr) const;
     QByteArray toBytes() const;
 };

@@ -140,21 +140,29 @@ TEST_F(AnimationButtonTest, DamagedFilesPlayWhatTheyHold)
         const char *name;
         QByteArray bytes;
         int frames;
+        const char *logged; // the reason in the log, if any
     } cases[] = {
-        {"empty", QByteArray(), 0},
-        {"header only", pngaBytes(34308, 1000, {}), 0},
-        {"cut in the second frame", whole.left(whole.size() - 10), 1},
-        {"negative count", pngaBytes(34308, 1000, {}).left(8) + QByteArray::fromHex("ffffffff"), 0},
-        {"zero interval", pngaBytes(34308, 0, {pngOfSide(1)}), 1},
-        {"broken picture", pngaBytes(34308, 1000, {QByteArray("not a png")}), 1},
+        {"empty", QByteArray(), 0, "incomplete header"},
+        {"cut in the header", pngaBytes(34308, 1000, {}).left(6), 0, "incomplete header"},
+        {"header only", pngaBytes(34308, 1000, {}), 0, nullptr},
+        {"cut in the second frame", whole.left(whole.size() - 10), 1, "truncated after 1 of 2 frames"},
+        {"negative count", pngaBytes(34308, 1000, {}).left(8) + QByteArray::fromHex("ffffffff"), 0, nullptr},
+        {"zero interval", pngaBytes(34308, 0, {pngOfSide(1)}), 1, nullptr},
+        {"broken picture", pngaBytes(34308, 1000, {QByteArray("not a png")}), 1, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         button->stopPnga();
-        button->playPnga(writePnga("damaged.pnga", c.bytes));
+        qortest::LogCapture log;
+        const QString path = writePnga("damaged.pnga", c.bytes);
+        button->playPnga(path);
         EXPECT_EQ(button->frameCount(), c.frames);
         EXPECT_EQ(button->isPlaying(), c.frames > 0);
         EXPECT_GT(button->frameInterval(), 0);
+        // The file opened: what went wrong is its content, not the opening.
+        EXPECT_FALSE(log.contains("PNGA file open failed"));
+        if (c.logged)
+            EXPECT_TRUE(log.contains(path + ":" + c.logged)) << log.text().toStdString();
     }
 }
 
