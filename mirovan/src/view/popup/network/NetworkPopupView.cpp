@@ -30,15 +30,15 @@ const int kWidth = 148;
 const int kRowHeight = 22;
 const int kLargeClass = 3;
 
-// The figure items in display order, with the unit appended to the value.
+// The figure items in the order they are filled, with the unit appended to the value.
 struct QosItem
 {
     const char *key;
     const char *unit;
 };
 const QosItem kFigureItems[] = {
-    {"upBitrate", "kbs"},     {"upLostRate", "%"},   {"upDelay", "ms"},
-    {"downBitrate", "kbs"},   {"downLostRate", "%"}, {"downDelay", "ms"},
+    {"upBitrate", "kbs"}, {"downBitrate", "kbs"}, {"upLostRate", "%"},
+    {"downLostRate", "%"}, {"upDelay", "ms"},     {"downDelay", "ms"},
 };
 const char *const kQualityItems[] = {"upQuality", "downQuality"};
 const char *const kRowOrder[] = {"upBitrate",    "upLostRate", "upDelay",   "downBitrate",
