@@ -1,17 +1,8 @@
 #include "view/noticeboard/NoticeEdit.h"
 
-#include <QFile>
+#include "utils/utility/Utility.h"
+
 #include <QTextBlock>
-
-namespace {
-
-QString styleOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-} // namespace
 
 NoticeEdit::NoticeEdit(QWidget *parent) : CustomEdit(parent)
 {
@@ -21,12 +12,12 @@ NoticeEdit::NoticeEdit(QWidget *parent) : CustomEdit(parent)
 void NoticeEdit::setEditing(bool on)
 {
     if (on) {
-        setStyleSheet(styleOf(QStringLiteral(":/qss/scripts/notice_input_box.qss")));
+        setStyleSheet(readTextFile(QStringLiteral(":/qss/scripts/notice_input_box.qss")));
         setDisplayOnly(false);
         setCursorWidth(1);
         moveCursorToEnd();
     } else {
-        setStyleSheet(styleOf(QStringLiteral(":/qss/scripts/notice_input_box_hint.qss")));
+        setStyleSheet(readTextFile(QStringLiteral(":/qss/scripts/notice_input_box_hint.qss")));
         setDisplayOnly(true);
         setCursorWidth(0);
         scrollToTop();
