@@ -1,9 +1,9 @@
 #include "view/memberlist/MemberListMaskView.h"
 
 #include "utils/uisettings/UISettings.h"
+#include "view/common/widgets/LoopMovie.h"
 
 #include <QLabel>
-#include <QMovie>
 #include <QVBoxLayout>
 
 MemberListMaskView::MemberListMaskView(QWidget *parent) : QFrame(parent) {}
@@ -18,7 +18,8 @@ void MemberListMaskView::setupUi()
     layout->setSpacing(0);
     layout->addStretch(1);
     auto *picture = new QLabel(this);
-    auto *movie = new QMovie(QStringLiteral(":/icon/images/merberlist_disconnectmask.gif"), QByteArray(), picture);
+    auto *movie = new LoopMovie(picture);
+    movie->setFileName(QStringLiteral(":/icon/images/merberlist_disconnectmask.gif"));
     picture->setMovie(movie);
     movie->start();
     layout->addWidget(picture, 0, Qt::AlignHCenter);

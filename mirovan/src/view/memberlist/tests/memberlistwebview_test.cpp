@@ -15,6 +15,8 @@
 #include "ChatPageServer.h"
 
 #include <QJsonArray>
+#include <QLabel>
+#include <QMovie>
 #include <QPushButton>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -344,6 +346,13 @@ TEST_F(MemberListTest, TheMaskCoversTheListUntilTheChatLogsIn)
     EXPECT_TRUE(list->maskView()->isVisible());
     EXPECT_EQ(list->maskView()->text(), QStringLiteral("Waiting to enter the classroom..."));
     EXPECT_EQ(list->maskView()->geometry(), list->rect());
+    // Its picture plays without end, whatever loop count the file carries.
+    QMovie *movie = nullptr;
+    for (QLabel *label : list->maskView()->findChildren<QLabel *>())
+        movie = movie ? movie : label->movie();
+    ASSERT_NE(movie, nullptr);
+    EXPECT_TRUE(movie->inherits("LoopMovie"));
+    EXPECT_EQ(movie->state(), QMovie::Running);
     QMetaObject::invokeMethod(list.get(), "slotChatLogInSuccess");
     EXPECT_FALSE(list->maskView()->isVisible());
     list->setShown(false);
