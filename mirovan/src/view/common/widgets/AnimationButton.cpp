@@ -35,12 +35,11 @@ void AnimationButton::playPnga(const QString &file)
     }
     PngaFile pnga;
     QString error;
-    if (!pnga.read(&source, &error)) {
-        qDebug().noquote() << QStringLiteral("AnimationButton::playPnga:") + file + QStringLiteral(":") + error;
-        return;
-    }
+    const bool headerRead = pnga.read(&source, &error);
     if (!error.isEmpty())
         qDebug().noquote() << QStringLiteral("AnimationButton::playPnga:") + file + QStringLiteral(":") + error;
+    if (!headerRead)
+        return;
     // A zero or negative interval would spin the timer: the default stays then.
     if (pnga.intervalMs > 0)
         intervalMs_ = pnga.intervalMs;
