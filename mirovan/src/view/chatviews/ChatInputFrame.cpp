@@ -17,7 +17,6 @@
 
 #include <QBoxLayout>
 #include <QDebug>
-#include <QFile>
 #include <QPushButton>
 
 namespace {
@@ -25,12 +24,6 @@ namespace {
 QString text(const QString &key)
 {
     return UISettings::instance()->getString(key);
-}
-
-QString resourceText(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 QPushButton *toolButton(QWidget *parent, const QString &name, const QString &style)
@@ -151,7 +144,7 @@ void ChatInputFrame::setup()
     else
         m_chatEdit->setFixedSize(308, 60);
     connect(m_chatEdit, &MyChatEdit::areaheighChanged, this, &ChatInputFrame::contentHeighChange);
-    m_chatEdit->setStyleSheet(resourceText(QStringLiteral(":/qss/scripts/chat_input_box.qss")));
+    m_chatEdit->setStyleSheet(readTextFile(QStringLiteral(":/qss/scripts/chat_input_box.qss")));
     layout->addWidget(m_chatEdit);
 
     if (m_toolsVisible) {
@@ -278,12 +271,12 @@ void RyChatInputFrame::setup()
     setStyleSheet(QStringLiteral("#chatinputframe{border:0px groove gray; margin: 0px 10px 0px 10px; background-color: "
                                  "transparent;padding:0px 10px 0px 10px;border-color: #2f343d;border-top-width:1px}"));
     if (m_chatEdit)
-        m_chatEdit->setStyleSheet(resourceText(QStringLiteral(":/qss/scripts/ry_chat_input_box_hint.qss")));
+        m_chatEdit->setStyleSheet(readTextFile(QStringLiteral(":/qss/scripts/ry_chat_input_box_hint.qss")));
 }
 
 void RyChatInputFrame::changeStyle(bool showHint)
 {
     if (m_chatEdit)
-        m_chatEdit->setStyleSheet(resourceText(showHint ? QStringLiteral(":/qss/scripts/ry_chat_input_box_hint.qss")
+        m_chatEdit->setStyleSheet(readTextFile(showHint ? QStringLiteral(":/qss/scripts/ry_chat_input_box_hint.qss")
                                                         : QStringLiteral(":/qss/scripts/ry_chat_input_box.qss")));
 }
