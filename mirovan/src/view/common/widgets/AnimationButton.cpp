@@ -49,6 +49,7 @@ void AnimationButton::playPnga(const QString &file)
         frames_.append(frame);
     }
     frameIndex_ = 0;
+    // Only the new timer's ticks advance the frames; the earlier one is stopped, not left idling.
     if (timerId_ != 0) {
         killTimer(timerId_);
         timerId_ = 0;
