@@ -208,6 +208,7 @@ int NetworkPopupView::addLineBlock(QWidget *frame, QVBoxLayout *layout, const QS
     int k = 1;
     for (int i = 0; i < lines.size(); ++i) {
         QString text;
+        // A names list shorter than the lines would read past its end; the rest get numbered texts.
         if (i < names.size())
             text = names.at(i);
         else if (i == 0)
