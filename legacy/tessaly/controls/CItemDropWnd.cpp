@@ -34,13 +34,16 @@ RECT CItemDropWnd::screenPlacement(HWND ownerWindow, RECT rc, bool flip, const R
 
 bool CItemDropWnd::open(RECT rc, bool flip, const RECT &above)
 {
+    // The owners drop their pointer on false, so the object goes on every failure.
     CPaintManagerUI *ownerManager = m_pOwner ? m_pOwner->GetManager() : nullptr;
-    if (!ownerManager)
+    if (!ownerManager) {
+        delete this;
         return false;
+    }
     const HWND ownerWindow = ownerManager->GetPaintWindow();
     const RECT screen = screenPlacement(ownerWindow, rc, flip, above);
-    if (!Create(ownerWindow, nullptr, WS_POPUP, DWORD(win32::WS_EX_TOOLWINDOW), screen.left, screen.top,
-                screen.right - screen.left, screen.bottom - screen.top))
+    if (!CreateOrDelete(this, ownerWindow, nullptr, WS_POPUP, DWORD(win32::WS_EX_TOOLWINDOW), screen.left, screen.top,
+                        screen.right - screen.left, screen.bottom - screen.top))
         return false;
     ShowWindow(true, true);
     HWND top = ownerWindow;

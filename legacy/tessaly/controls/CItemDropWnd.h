@@ -29,7 +29,8 @@ public:
     // The owner is borrowed; `closed` runs once the window is gone (the owner forgets it there).
     CItemDropWnd(const wchar_t *className, DuiLib::CContainerUI *owner, Look look, std::function<void()> closed);
     // Creates and shows the window at a rectangle of the owner window's client area, placed above
-    // `above` instead when its bottom would leave the work area (when `flip`).
+    // `above` instead when its bottom would leave the work area (when `flip`). False when it was
+    // not made: the object is deleted then.
     bool open(RECT rc, bool flip, const RECT &above);
     // The owner goes first: the items are handed back now and the window closes.
     void ownerGone();

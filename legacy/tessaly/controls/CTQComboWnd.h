@@ -14,7 +14,7 @@ public:
     // `closed` runs once the window is gone.
     explicit CTQComboWnd(std::function<void()> closed);
     // Places the window by the tab's drop-down button and its visible entries, creates and shows
-    // it; false when it was not created.
+    // it; false when it was not created, the object deleted then.
     bool Init(CTQDocTabUI *tab);
 };
 

@@ -48,12 +48,15 @@ bool CTQEditWnd::Init(CTQDocTabUI *tab)
 {
     m_pTab = tab;
     CPaintManagerUI *pm = m_pTab->GetManager();
-    if (!pm)
+    if (!pm) {
+        delete this; // the tab drops its pointer on false, as after a failed creation
         return false;
+    }
     const RECT rc = CalPos();
     m_initial = m_pTab->GetText().toQString();
     // The window layer's edit is a single line that always scrolls sideways: no ES_AUTOHSCROLL.
-    if (!Create(pm->GetPaintWindow(), nullptr, WS_CHILD, 0, rc))
+    if (!CreateOrDelete(this, pm->GetPaintWindow(), nullptr, WS_CHILD, 0, rc.left, rc.top, rc.right - rc.left,
+                        rc.bottom - rc.top))
         return false;
     ::SendMessageW(m_hWnd, WM_SETFONT, WPARAM(pm->GetFontHandle(m_pTab->font())), TRUE);
     ::SendMessageW(m_hWnd, EM_LIMITTEXT, kMaxLength, 0);
@@ -63,7 +66,7 @@ bool CTQEditWnd::Init(CTQDocTabUI *tab)
     // compares the text with the initial one instead.
     ::SendMessageW(m_hWnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
     EnableWindow(m_hWnd, m_pTab->IsEnabled());
-    ShowWindow(true, true);
+    ShowWindow(true, false);
     ::SetFocus(m_hWnd);
     return true;
 }

@@ -14,7 +14,8 @@ class CTQEditWnd : public DuiLib::CWindowWnd
 public:
     static constexpr int kMaxLength = 50;
 
-    // Creates the editor over the tab's name with the tab's text and focuses it.
+    // Creates the editor over the tab's name with the tab's text and focuses it; false when it
+    // was not made, the object deleted.
     bool Init(CTQDocTabUI *tab);
     RECT CalPos() const;
     // The tab goes first: the editor closes without telling it.

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace DuiLib;
 using namespace tessaly;
 
@@ -433,6 +435,38 @@ TEST(DocTabStripLayoutTest, TheLastOpenItemTakesWhatTheOthersLeave)
     EXPECT_EQ(pos("b"), QRect(164, 2, 150, 28));
     EXPECT_EQ(pos("low"), QRect(321, 2, 42, 20));
     EXPECT_EQ(pos("tail"), QRect(367, 2, 218, 28));
+}
+
+// A tab forgets its drop-down or editor when Init fails, so a window that cannot be made must not
+// outlive the failure.
+TEST(DocTabWindowsTest, AWindowThatCannotBeMadeIsDeleted)
+{
+    struct Drop : CTQComboWnd
+    {
+        explicit Drop(bool *gone) : CTQComboWnd([] {}), m_gone(gone) {}
+        ~Drop() override { *m_gone = true; }
+        bool *m_gone;
+    };
+    struct Editor : CTQEditWnd
+    {
+        explicit Editor(bool *gone) : m_gone(gone) {}
+        ~Editor() override { *m_gone = true; }
+        bool *m_gone;
+    };
+    CTQDocTabUI tab; // in no window
+    const struct
+    {
+        const char *window;
+        std::function<bool(bool *)> init;
+    } cases[] = {
+        {"drop-down", [&](bool *gone) { return (new Drop(gone))->Init(&tab); }},
+        {"editor", [&](bool *gone) { return (new Editor(gone))->Init(&tab); }},
+    };
+    for (const auto &c : cases) {
+        bool gone = false;
+        EXPECT_FALSE(c.init(&gone)) << c.window;
+        EXPECT_TRUE(gone) << c.window;
+    }
 }
 
 } // namespace
