@@ -29,6 +29,8 @@ void paintProgressFore(HDC hDC, CProgressUI &bar, CDuiString &foreImage, DWORD f
         CRenderEngine::DrawColor(hDC, abs, foreColor);
     }
     if (!foreImage.IsEmpty()) {
+        // The kit's bars always stretch their fore image (there is no unstretched one to cut with
+        // a source), so the dest form alone is used.
         CDuiString modify;
         modify.Format(L"dest='%d,%d,%d,%d'", fore.left, fore.top, fore.right, fore.bottom);
         if (!bar.DrawImage(hDC, foreImage, modify))
