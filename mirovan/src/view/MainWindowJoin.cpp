@@ -575,8 +575,9 @@ void MainWindow::postLeaveClassRoom()
             DialogEnterClassRoom dialog(nullptr);
             dialog.exec();
         }
-        const User *user = ctx->getCurrentUser();
-        if (!ctx->getAppId().isEmpty() && user && user->isValid()) {
+        // The class as well: a dialog closed without OK leaves the app id and user of the last
+        // entry but no class, and a join of none would leave the window on a dead page.
+        if (ctx->canEnterClassRoom()) {
             joinClassRoom(ctx->getCurrentClass(), false);
         } else {
             exitApp();

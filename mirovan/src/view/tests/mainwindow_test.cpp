@@ -10,11 +10,13 @@
 #include "plugins/GroupManager.h"
 #include "view/MainWindowPreviewFrame.h"
 #include "view/classboard/ClassBoard.h"
+#include "view/dialog/DialogEnterClassRoom.h"
 #include "view/memberlist/StudentRankWebView.h"
 #include "view/previewframe/VideoCanvas.h"
 #include "win32/msg/Messages.h"
 #include "win32/power/Power.h"
 
+#include <QComboBox>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -544,21 +546,52 @@ TEST_F(MainWindowTest, LeavingStopsTheRankingAndForgetsTheClassesArrivedAudioAnd
     EXPECT_EQ(GroupManager::instance()->groupCount(), 0);
 }
 
-TEST_F(MainWindowTest, TestModeAsksForTheNextClassAndJoinsWhatItGivesForASignedInUser)
+// After each class the test dialog asks for the next one: what it is given is joined, and closed
+// without OK (the app id and user of the last entry still set, but no class) the client exits
+// rather than stay on the page of the class it left.
+TEST_F(MainWindowTest, TestModeAsksForTheNextClassJoinsWhatItGivesAndExitsWithoutOne)
 {
-    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"testisolated"})");
-    enterClass(classJson());
-    ASSERT_TRUE(joinAndWait());
-    qortest::LogCapture log;
-    // The answerer closes the test dialog without a class: the join it asks for has none to take,
-    // and the client with its app id and user stays for the next one.
-    emit NotificationCenter::instance()->signal_leaveRoom(context()->getCurrentClass(), LeaveFromNormal);
-    ASSERT_TRUE(qortest::waitUntil(
-        [&] { return log.contains("initClassSaveData:slot_loadClassLocalDataFinished:current_classEntry_ is null"); },
-        10000));
-    EXPECT_TRUE(answerer->texts.contains(QStringLiteral("DialogEnterClassRoom")));
-    EXPECT_NE(MainWindow::instance(), nullptr);
-    EXPECT_FALSE(log.contains("MainWindow::exitApp"));
+    for (const bool confirm : {true, false}) {
+        SCOPED_TRACE(confirm ? "confirmed" : "closed");
+        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"testisolated"})");
+        enterClass(classJson());
+        ASSERT_TRUE(joinAndWait());
+        int asked = 0;
+        answerer->custom = [&](QWidget *dialog) {
+            if (!qobject_cast<DialogEnterClassRoom *>(dialog))
+                return false;
+            ++asked;
+            if (!confirm)
+                return false; // closed as every other dialog: rejected
+            dialog->findChild<QLineEdit *>(QStringLiteral("sessionIdEdit"))->setText(QStringLiteral("c9"));
+            auto *role = dialog->findChild<QComboBox *>(QStringLiteral("actorTypeComboBox"));
+            role->setCurrentIndex(role->findData(QStringLiteral("student")));
+            QMetaObject::invokeMethod(dialog->findChild<QPushButton *>(QStringLiteral("okButton")), "click",
+                                      Qt::QueuedConnection);
+            return true;
+        };
+        qortest::LogCapture log;
+        emit NotificationCenter::instance()->signal_leaveRoom(context()->getCurrentClass(), LeaveFromNormal);
+        if (confirm) {
+            ASSERT_TRUE(qortest::waitUntil([&] {
+                const ClassEntry *entry = context()->getCurrentClass();
+                return window()->isInClassRoom() && entry && entry->getClassUniqueId() == QLatin1String("c9");
+            }, 10000));
+            ASSERT_FALSE(join->joins.isEmpty());
+            EXPECT_EQ(join->joins.last().classEntryId, QStringLiteral("c9"));
+            EXPECT_FALSE(log.contains("MainWindow::exitApp"));
+        } else {
+            EXPECT_TRUE(qortest::waitUntil([&] { return MainWindow::instance() == nullptr; }, 10000));
+            EXPECT_TRUE(answerer->texts.contains(QStringLiteral("DialogEnterClassRoom")));
+            EXPECT_TRUE(log.contains("MainWindow::exitApp"));
+            EXPECT_FALSE(log.contains("initClassSaveData:slot_loadClassLocalDataFinished:current_classEntry_ is null"));
+        }
+        EXPECT_EQ(asked, 1);
+        answerer->custom = nullptr;
+        DialogEnterClassRoom::resetRememberedValues();
+        stopClient();
+        fresh();
+    }
 }
 
 TEST_F(MainWindowTest, ForcedLogoutShowsItsTipAndLeavesAsTheUsersExit)
