@@ -412,11 +412,16 @@ void MainWindow::slotLeavedClassRoom()
 
 void MainWindow::StreamContextInitialFailed()
 {
-    auto *dialog = new ConfirmDialog(this, ConfirmDialog::TipKind, true);
+    QPointer<MainWindow> self(this);
+    QPointer<ConfirmDialog> dialog = new ConfirmDialog(this, ConfirmDialog::TipKind, true);
     dialog->setText(UISettings::instance()->getString(QStringLiteral("streamInitFailed")));
     dialog->execWaiting();
-    dialog->deleteLater();
-    streamContextFailedDialgCallback(dialog, 0, this);
+    // The window, and the dialog with it, may have gone during the modal run: then nothing is left to leave.
+    if (self) {
+        if (dialog)
+            dialog->deleteLater();
+        streamContextFailedDialgCallback(dialog, 0, self);
+    }
     reportKeyEventWithLevel(QStringLiteral("av_init_ret"), QStringLiteral("1000"), QStringLiteral("av_init_ret"), 1,
                             QStringLiteral("StreamContextInitialFailed"), QString());
 }

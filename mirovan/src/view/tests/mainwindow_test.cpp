@@ -5,6 +5,7 @@
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/streamcontext/AudioArrivedUsers.h"
+#include "adapter/streamcontext/StreamContextSignal.h"
 #include "controller/classcontroller/ClassController.h"
 #include "mirovan/ReportBeacons.h"
 #include "plugins/GroupManager.h"
@@ -432,6 +433,50 @@ TEST_F(MainWindowTest, JoinFailuresStopWithTheirTipAndReport)
         }
         if (c.exits)
             EXPECT_TRUE(qortest::waitUntil([&] { return MainWindow::instance() == nullptr; }));
+        stopClient();
+        fresh();
+    }
+}
+
+// The media layer's failure shows its tip, leaves the class as a failed join and is reported; a
+// window deleted while the tip is open is not touched after the tip.
+TEST_F(MainWindowTest, MediaFailureTipLeavesAsAFailedJoinAndIsReported)
+{
+    for (const bool windowGoes : {false, true}) {
+        SCOPED_TRACE(windowGoes ? "window deleted during the tip" : "tip answered");
+        startClient();
+        enterClass(classJson());
+        ASSERT_TRUE(joinAndWait());
+        const QString tip = UISettings::instance()->getString(QStringLiteral("streamInitFailed"));
+        bool tipShown = false;
+        answerer->custom = [&](QWidget *dialog) {
+            const QLabel *label = dialog->findChild<QLabel *>(QStringLiteral("text"));
+            if (!qobject_cast<ConfirmDialog *>(dialog) || !label || label->text() != tip)
+                return false;
+            tipShown = true;
+            if (!windowGoes)
+                return false; // answered with OK as every other tip
+            delete MainWindow::instance();
+            return true;
+        };
+        qortest::LogCapture log;
+        ReportBeacons beacons;
+        emit StreamContextSignal::instance()->signal_initializeFailed();
+        EXPECT_TRUE(tipShown);
+        if (windowGoes) {
+            EXPECT_EQ(MainWindow::instance(), nullptr);
+            EXPECT_FALSE(log.contains("MainWindow::streamContextFailedDialgCallback"));
+        } else {
+            EXPECT_TRUE(log.contains("MainWindow::streamContextFailedDialgCallback"));
+            EXPECT_TRUE(qortest::waitUntil([&] { return log.contains("MainWindow::leaveClassRoom: 2"); }, 10000));
+        }
+        EXPECT_TRUE(qortest::waitUntil([&] {
+            for (const qortest::Beacon &beacon : beacons.with("opt", "av_init_ret"))
+                if (beacon.value("code") == "1000" && beacon.value("extra") == "StreamContextInitialFailed")
+                    return true;
+            return false;
+        }));
+        answerer->custom = nullptr;
         stopClient();
         fresh();
     }
