@@ -576,7 +576,7 @@ void MainWindow::postLeaveClassRoom()
         GroupManager::instance()->reset();
     } else if (startMode == QLatin1String("testisolated")) {
         {
-            // Without a parent, as at start-up: the dialog stands on its own while no class page is shown.
+            // Without a parent, as at start-up: the dialog is described as opened by both its callers with none.
             DialogEnterClassRoom dialog(nullptr);
             dialog.exec();
         }
