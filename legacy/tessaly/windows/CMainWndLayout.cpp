@@ -49,7 +49,7 @@ void CMainWnd::applyRoleLayout(int role)
         else
             CLogger::instance().logf(L"Error : can not find  CTabLayoutUI control FunctionTabBar");
     };
-    if (MainWndMembers::isTeacherRole(role) || role == 5) {
+    if (isTeacherRole(role) || role == 5) {
         selectPage(0);
         // An assistant begins and ends his own class with his own box.
         showControl(L"ClassStateCheck", role != 5);
@@ -114,7 +114,7 @@ void CMainWnd::applyRoleLayout(int role)
     if (!(role == 4 || role == 5 || role == 128 || role == 129))
         showControl(L"ExtendTimeCheck", false);
     // Another role (4, say) leaves the tab window as it is.
-    if (MainWndMembers::isTeacherRole(role) || role == 5 || isStudentRole(role))
+    if (isTeacherRole(role) || role == 5 || isStudentRole(role))
         applyDocWindowRole(role);
     showMemberPage(1);
 }

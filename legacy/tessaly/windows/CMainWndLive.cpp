@@ -66,7 +66,7 @@ void CMainWnd::leaveMediaRoom()
     TRTCCloudCore *engine = TRTCCloudCore::instance();
     trtc::ITRTCCloud *cloud = engine->cloud();
     CGlobalContext *context = CGlobalContext::instance();
-    if (cloud && context->roomInfo().publishMode && MainWndMembers::isTeacherRole(context->userRole()))
+    if (cloud && context->roomInfo().publishMode && isTeacherRole(context->userRole()))
         cloud->stopPublishing();
     engine->stopMedia();
     if (cloud)
@@ -86,7 +86,7 @@ void CMainWnd::onExitRoomEvent()
 void CMainWnd::onRejoined()
 {
     CGlobalContext *context = CGlobalContext::instance();
-    if (context->roomState() != 2 || !MainWndMembers::isTeacherRole(context->userRole()))
+    if (context->roomState() != 2 || !isTeacherRole(context->userRole()))
         return;
     DuiLib::CControlUI *bar = control(L"LecTeacherFunctionBar");
     auto *mic = bar ? dynamic_cast<DuiLib::COptionUI *>(m_PaintManager.FindSubControlByName(bar, L"MicCheck")) : nullptr;
@@ -130,7 +130,7 @@ void CMainWnd::onCountdownEnd()
     const bool teacherListed = list && list->findTeacher(found);
     const bool assistantListed = list && list->findAssistant(found);
     if (m_liveState[Flags] & ShareLive) {
-        if (MainWndMembers::isTeacherRole(role) || (role == 5 && (context->roomState() == 5 || !teacherListed))) {
+        if (isTeacherRole(role) || (role == 5 && (context->roomState() == 5 || !teacherListed))) {
             CLogger::instance().logf(L"Infor : close share screen, when count  end!");
             selectOption(L"ScreenShareCheck", false);
         }
@@ -140,7 +140,7 @@ void CMainWnd::onCountdownEnd()
     showStudentMonitor(false);
     // The room state goes out while the protocol client still runs and the member list still
     // names who is left; the class end stops the one and empties the other.
-    if ((MainWndMembers::isTeacherRole(role) && !assistantListed) || (role == 5 && !teacherListed)) {
+    if ((isTeacherRole(role) && !assistantListed) || (role == 5 && !teacherListed)) {
         m_flags &= ~InMediaRoom;
         context->setActFlags(context->actFlags() & ~0x0004u);
         const RoomInfo room = context->roomInfo();
@@ -193,7 +193,7 @@ void CMainWnd::onJoinAVRoom(int result)
     CGlobalContext *context = CGlobalContext::instance();
     CLogger &log = CLogger::instance();
     const int role = context->userRole();
-    const bool manager = MainWndMembers::isTeacherRole(role) || role == 5;
+    const bool manager = isTeacherRole(role) || role == 5;
     if (result < 1) {
         CString text;
         const CString lead = languageText(76, L"");
@@ -231,7 +231,7 @@ void CMainWnd::onJoinAVRoom(int result)
     win32::ShowWindow(m_hWnd, SW_SHOWNORMAL);
     const std::uint32_t state = context->roomState();
     changeRoomState(state, context->actFlags(), true);
-    if ((state == 1 || state == 4) && MainWndMembers::isTeacherRole(role))
+    if ((state == 1 || state == 4) && isTeacherRole(role))
         startTimer(FollowUpTimer, 100);
     ::PostMessageW(m_hWnd, 2055, 0, 0);
     if (state != 2 && state != 5 && isStudentRole(role))
@@ -259,7 +259,7 @@ void CMainWnd::onJoinAVRoom(int result)
 
     std::uint8_t &flags = m_liveState[Flags];
     std::uint8_t &camera = m_liveState[CameraByte];
-    if (MainWndMembers::isTeacherRole(role) && state != 5) {
+    if (isTeacherRole(role) && state != 5) {
         if (state != 2) {
             camera &= PositionBits;
             flags |= CameraSet;
@@ -282,7 +282,7 @@ void CMainWnd::onJoinAVRoom(int result)
                 ::PostMessageW(m_hWnd, 2030, 4, 0);
             cameraTakesMainArea();
         }
-    } else if (isStudentRole(role) || role == 5 || MainWndMembers::isTeacherRole(role)) {
+    } else if (isStudentRole(role) || role == 5 || isTeacherRole(role)) {
         applyLiveCamera(cameraRecordOf(m_liveState));
         onLiveScreenShare(flags & ShareLive);
         if (isStudentRole(role)) {
@@ -345,7 +345,7 @@ void CMainWnd::onSpeakerCheck(DuiLib::COptionUI *box)
 DuiLib::CControlUI *CMainWnd::classStateLabel() const
 {
     const int role = CGlobalContext::instance()->userRole();
-    DuiLib::CControlUI *bar = control(MainWndMembers::isTeacherRole(role) || role == 5 ? L"LecTeacherFunctionBar"
+    DuiLib::CControlUI *bar = control(isTeacherRole(role) || role == 5 ? L"LecTeacherFunctionBar"
                                                                                         : L"LecstudentFunctionBar");
     return bar ? const_cast<DuiLib::CPaintManagerUI &>(m_PaintManager).FindSubControlByName(bar, L"ClassStateLb")
                : nullptr;
@@ -398,7 +398,7 @@ void CMainWnd::onScreenShareNotice(WPARAM wParam, LPARAM lParam)
 void CMainWnd::onSameNameLogout(WPARAM wParam, LPARAM lParam)
 {
     if ((m_liveState[Flags] & ShareLive)
-        && MainWndMembers::isTeacherRole(CGlobalContext::instance()->userRole())) {
+        && isTeacherRole(CGlobalContext::instance()->userRole())) {
         closeShareVideoWindow();
         m_liveState[Flags] &= ~ShareLive;
         m_protocol->sendType823(false);

@@ -13,7 +13,7 @@ void CMainWnd::updateRecordUi(int role, std::uint32_t roomState)
         return;
     DuiLib::CControlUI *gap = control(L"RecordGap");
     if (roomState == 2) {
-        if (MainWndMembers::isTeacherRole(role)) {
+        if (isTeacherRole(role)) {
             layout->SetVisible(true);
         } else if (role == 4 || role == 129) {
             layout->SetVisible(true);

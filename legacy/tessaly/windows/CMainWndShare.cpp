@@ -72,7 +72,7 @@ void CMainWnd::onStudentScreenShare(bool live)
     const std::uint8_t camera = m_liveState[CameraByte];
     const bool documentLive = isLive(m_liveState[DocumentByte]) || isLive(m_liveState[WhiteboardByte]);
     const bool documentsMayShow =
-        state == 2 || state == 5 || (state == 4 && (MainWndMembers::isTeacherRole(role) || role == 5));
+        state == 2 || state == 5 || (state == 4 && (isTeacherRole(role) || role == 5));
     if (control(L"DocTabWndContainer") && tabWindow() && !(m_liveState[Flags] & ShareLive)
         && !(isLive(camera) && position(camera) == 1) && documentLive && documentsMayShow)
         showDocInMain(true);

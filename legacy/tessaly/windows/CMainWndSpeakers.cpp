@@ -140,7 +140,7 @@ void CMainWnd::speakerLeft(const UserInfo &user)
         ensureStudentMonitor(false);
         // Only those who run the stage get the speaker limit back.
         const int role = CGlobalContext::instance()->userRole();
-        if (MainWndMembers::isTeacherRole(role) || role == 5)
+        if (isTeacherRole(role) || role == 5)
             updateMaxSpeakerCombo();
     }
     CLogger::instance().logf(L"Infor : speaker %u left the class and the stage", user.userId);
@@ -162,7 +162,7 @@ void CMainWnd::rebuildStage(const std::vector<UserInfo> &reply)
         if (!m_speakers.empty())
             ensureStudentMonitor(true);
         const int role = CGlobalContext::instance()->userRole();
-        if (MainWndMembers::isTeacherRole(role) || role == 5)
+        if (isTeacherRole(role) || role == 5)
             updateMaxSpeakerCombo();
         return;
     }

@@ -60,7 +60,7 @@ void CMainWnd::onVideoWndPlace(WPARAM, LPARAM code)
     CGlobalContext *context = CGlobalContext::instance();
     const int role = context->userRole();
     const std::uint32_t state = context->roomState();
-    const bool manager = MainWndMembers::isTeacherRole(role) || role == 5;
+    const bool manager = isTeacherRole(role) || role == 5;
     const bool shareLive = m_liveState[Flags] & ShareLive;
     switch (code) {
     case CloseVideo: {
@@ -68,7 +68,7 @@ void CMainWnd::onVideoWndPlace(WPARAM, LPARAM code)
         if (video)
             video->SetToolTip(languageText(402, L""));
         // Another member's camera on the air is not the own box's to end.
-        const bool othersCamera = ((MainWndMembers::isTeacherRole(role) && state == 5) || (role == 5 && state == 2)) &&
+        const bool othersCamera = ((isTeacherRole(role) && state == 5) || (role == 5 && state == 2)) &&
                                   isLive(m_liveState[CameraByte]);
         if (!othersCamera && video && video->IsSelected()) {
             // Its own handler turns the camera off and closes the video again.

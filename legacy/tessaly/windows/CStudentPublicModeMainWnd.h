@@ -34,7 +34,7 @@ protected:
     // A teacher joined through this window loses the tooltips only while the class runs.
     void applyJoinTooltips(int role) override
     {
-        if (MainWndMembers::isTeacherRole(role) && CGlobalContext::instance()->roomState() == 2)
+        if (isTeacherRole(role) && CGlobalContext::instance()->roomState() == 2)
             for (const wchar_t *name : {L"RoomList", L"InputEdit", L"OutputEdit"})
                 if (DuiLib::CControlUI *c = control(name))
                     c->SetToolTip(L"");

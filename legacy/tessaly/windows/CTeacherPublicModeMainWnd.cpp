@@ -147,7 +147,7 @@ void CTeacherPublicModeMainWnd::onDuplicateLogin(WPARAM wParam, LPARAM lParam)
 {
     // The share end goes out before the class display ends: that end stops the protocol client.
     if ((m_liveState[livestate::Flags] & livestate::ShareLive)
-        && MainWndMembers::isTeacherRole(CGlobalContext::instance()->userRole())) {
+        && isTeacherRole(CGlobalContext::instance()->userRole())) {
         closeShareVideoWindow();
         m_liveState[livestate::Flags] &= ~livestate::ShareLive;
         m_protocol->sendType823(false);
@@ -180,7 +180,7 @@ void CTeacherPublicModeMainWnd::quitClassroom(int reason)
     trtc::ITRTCCloud *cloud = (m_flags & InMediaRoom) ? core->cloud() : nullptr;
     if (cloud) {
         if (CGlobalContext::instance()->roomInfo().publishMode
-            && MainWndMembers::isTeacherRole(CGlobalContext::instance()->userRole()))
+            && isTeacherRole(CGlobalContext::instance()->userRole()))
             cloud->stopPublishing();
         core->stopMedia();
         // The engine's exit event (1026) closes the window.

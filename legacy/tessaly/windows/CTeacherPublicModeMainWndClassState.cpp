@@ -96,7 +96,7 @@ void CTeacherPublicModeMainWnd::endMemberShareView()
     const std::uint8_t camera = m_liveState[livestate::CameraByte];
     const bool areaFree = !(m_liveState[livestate::Flags] & livestate::ShareLive)
                           && !(livestate::isLive(camera) && livestate::position(camera) == 1);
-    if (MainWndMembers::isTeacherRole(role) || role == 5 ? areaFree : liveContentHasMainArea())
+    if (isTeacherRole(role) || role == 5 ? areaFree : liveContentHasMainArea())
         showDocumentWindow(true);
 }
 
@@ -106,7 +106,7 @@ void CTeacherPublicModeMainWnd::updateMaxSpeakerCombo()
     if (!combo)
         return;
     const int role = CGlobalContext::instance()->userRole();
-    combo->SetEnabled(m_speakers.empty() && (MainWndMembers::isTeacherRole(role) || role == 5));
+    combo->SetEnabled(m_speakers.empty() && (isTeacherRole(role) || role == 5));
 }
 
 void CTeacherPublicModeMainWnd::addSpeaker(const UserInfo &user)
@@ -311,7 +311,7 @@ void CTeacherPublicModeMainWnd::ownDemotion(const UserInfo &user)
 
 void CTeacherPublicModeMainWnd::applyOwnRoleControls(int role)
 {
-    const bool teacher = MainWndMembers::isTeacherRole(role);
+    const bool teacher = isTeacherRole(role);
     if (DuiLib::CControlUI *check = control(L"ClassStateCheck"))
         check->SetVisible(teacher);
     if (teacher) {
@@ -332,7 +332,7 @@ void CTeacherPublicModeMainWnd::updateRecordControls(int role)
     DuiLib::CControlUI *layout = control(L"HorLayoutRecord");
     if (!box || !layout)
         return;
-    const bool runsClasses = MainWndMembers::isTeacherRole(role) || role == 5;
+    const bool runsClasses = isTeacherRole(role) || role == 5;
     // Its notification ends a recording that runs.
     if (!runsClasses && box->IsSelected())
         box->Selected(false, true);

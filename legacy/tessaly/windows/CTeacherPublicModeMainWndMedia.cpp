@@ -56,7 +56,7 @@ void CTeacherPublicModeMainWnd::onFirstJoin(const JoinReply &reply)
 void CTeacherPublicModeMainWnd::onRejoined()
 {
     CGlobalContext *context = CGlobalContext::instance();
-    if (context->roomState() != 2 || !MainWndMembers::isTeacherRole(context->userRole()))
+    if (context->roomState() != 2 || !isTeacherRole(context->userRole()))
         return;
     // The teacher bar's own box: a student bar's "MicCheck" says nothing of the teacher's microphone.
     DuiLib::COptionUI *mic = MainWndDevices::barCheck(m_PaintManager, context->userRole(), L"MicCheck");
@@ -96,7 +96,7 @@ void CTeacherPublicModeMainWnd::onEnterRoomResult(int result)
     // A result of 0 is no elapsed time: the entry failed.
     if (result < 1) {
         const CString text = codedText(76, L"%s(Error : %d)", L"Error : enter trtc room failed, code = %d", result);
-        if (MainWndMembers::isTeacherRole(role) || role == 5) {
+        if (isTeacherRole(role) || role == 5) {
             if (!showLoginInformation(text, false))
                 CLogger::instance().logf(L"Error : Login Room Failed, but no login window to set the error msg. (%s)",
                                          text.GetString());
@@ -124,7 +124,7 @@ void CTeacherPublicModeMainWnd::onEnterRoomResult(int result)
     win32::ShowWindow(m_hWnd, SW_SHOWNORMAL);
     changeRoomState(context->roomState(), context->actFlags(), true);
     const std::uint32_t state = context->roomState();
-    if ((state == 1 || state == 4) && MainWndMembers::isTeacherRole(role))
+    if ((state == 1 || state == 4) && isTeacherRole(role))
         startTimer(FollowUpTimer, 100);
     ::PostMessageW(m_hWnd, 2055, 0, 0);
     if (state != 2 && state != 5 && isStudentRole(role))
@@ -147,12 +147,12 @@ void CTeacherPublicModeMainWnd::onEnterRoomResult(int result)
             speaker && speaker->IsSelected())
             speaker->Selected(false);
 
-    if (MainWndMembers::isTeacherRole(role) && state != 5) {
+    if (isTeacherRole(role) && state != 5) {
         takeLiveStateBack(state, state == 2);
         if (context->roomInfo().publishMode)
             publishDocumentArea(true);
     }
-    if (isStudentRole(role) || (role == 5 && state == 2) || (MainWndMembers::isTeacherRole(role) && state == 5)) {
+    if (isStudentRole(role) || (role == 5 && state == 2) || (isTeacherRole(role) && state == 5)) {
         applyLiveCamera(cameraRecordOf(m_liveState));
         onLiveScreenShare(m_liveState[Flags] & ShareLive);
         if (isStudentRole(role)) {
@@ -210,7 +210,7 @@ void CTeacherPublicModeMainWnd::takeLiveStateBack(std::uint32_t state, bool runn
         return;
     // The share did not survive the window: the room hears it is off, and a camera that filled
     // the document area takes it again.
-    if (MainWndMembers::isTeacherRole(CGlobalContext::instance()->userRole()) || state == 5)
+    if (isTeacherRole(CGlobalContext::instance()->userRole()) || state == 5)
         ::PostMessageW(m_hWnd, 2030, 4, 0);
     if (isLive(m_liveState[CameraByte]) && position(m_liveState[CameraByte]) == 1)
         hostCamera(true);

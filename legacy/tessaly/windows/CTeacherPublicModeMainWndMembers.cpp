@@ -20,7 +20,7 @@ void CTeacherPublicModeMainWnd::onMembersChanged(const UserInfo *arrived, const 
         return;
     DuiLib::CControlUI *gift = control(L"GiftCheck");
     if (arrived) {
-        if (MainWndMembers::isTeacherRole(arrived->role)) {
+        if (isTeacherRole(arrived->role)) {
             setClassStateLabel(0);
             if (gift && requestRewardAuthentication(arrived->userId, RewardReplyRule::SuccessElseCanReward))
                 gift->SetEnabled(true);
@@ -45,7 +45,7 @@ void CTeacherPublicModeMainWnd::onMembersChanged(const UserInfo *arrived, const 
                 showStudentMonitor(false);
             updateMaxSpeakerCombo();
         }
-        if (MainWndMembers::isTeacherRole(left->role)) {
+        if (isTeacherRole(left->role)) {
             setClassStateLabel(406);
             if (gift)
                 gift->SetEnabled(false);
@@ -58,7 +58,7 @@ void CTeacherPublicModeMainWnd::onMembersChanged(const UserInfo *arrived, const 
         return;
     UserInfo teacher;
     const bool teacherListed = list->findTeacher(teacher);
-    if (teacherListed || MainWndMembers::isTeacherRole(CGlobalContext::instance()->userRole())) {
+    if (teacherListed || isTeacherRole(CGlobalContext::instance()->userRole())) {
         if (!requestRewardAuthentication(teacherListed ? teacher.userId : 0, RewardReplyRule::SuccessElseCanReward) && gift)
             gift->SetEnabled(false);
     } else {

@@ -40,7 +40,7 @@ void CTeacherPublicModeMainWnd::recordStageSound()
     CGlobalContext *context = CGlobalContext::instance();
     const std::uint32_t state = context->roomState();
     const int role = context->userRole();
-    if (!m_bShareSound && ((state == 2 && MainWndMembers::isTeacherRole(role)) || (state == 5 && role == 5)))
+    if (!m_bShareSound && ((state == 2 && isTeacherRole(role)) || (state == 5 && role == 5)))
         setRecorderSpeakerAudio(false);
 }
 

@@ -99,7 +99,7 @@ void CTeacherPublicModeMainWnd::onShareStopped()
     // Only the teacher's documents are the class's stream; a speaker publishes none.
     CGlobalContext *context = CGlobalContext::instance();
     if (publishMode() && !isLive(m_liveState[CameraByte]) && context->roomState() == 2
-        && MainWndMembers::isTeacherRole(context->userRole()))
+        && isTeacherRole(context->userRole()))
         publishDocumentArea(true);
 }
 

@@ -253,7 +253,7 @@ protected:
     // 4102, 4103); the viewers answer neither, so they ask once a join.
     virtual bool repeatsContentQueries() const { return true; }
     // Whether a join starts the sign-up list's tick: a teacher's window fetches the list.
-    virtual bool startsSignUpTick(int role) const { return MainWndMembers::isTeacherRole(role); }
+    virtual bool startsSignUpTick(int role) const { return isTeacherRole(role); }
     // After every join: a teacher's chat and member tooltips say whether the class runs (text 83).
     virtual void applyJoinTooltips(int role);
     // Going offline as a student-like user: the window's role handling takes him back to role 1

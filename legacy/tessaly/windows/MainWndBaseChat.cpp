@@ -150,7 +150,7 @@ void MainWndBase::showChatHeader(const UserInfo &sender, const QTime &time)
     if (sender.userId == CGlobalContext::instance()->userId())
         colour = kOwnColour;
     CString lead = male ? L"♂ " : L"♀ ";
-    if (MainWndMembers::isTeacherRole(sender.role))
+    if (isTeacherRole(sender.role))
         lead += L"[老师]";
     else if (sender.role == 5)
         lead += L"[助教]";

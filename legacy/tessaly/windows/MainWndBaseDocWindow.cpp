@@ -94,7 +94,7 @@ void MainWndBase::applyDocWindowRole(int role)
     CTabWnd *tabs = tabWindow();
     if (!tabs)
         return;
-    const bool manager = MainWndMembers::isTeacherRole(role) || role == 5;
+    const bool manager = isTeacherRole(role) || role == 5;
     tabs->setToolLayout(manager ? 4 : 1);
     showDocInMain(manager);
 }
@@ -144,7 +144,7 @@ void MainWndBase::onDocWindowResized(WPARAM, LPARAM)
 {
     // The document area is the teacher's stream: another role's resize must not start a capture
     // of its own, nor stop one running.
-    if (publishMode() && MainWndMembers::isTeacherRole(CGlobalContext::instance()->userRole()))
+    if (publishMode() && isTeacherRole(CGlobalContext::instance()->userRole()))
         captureDocWindow(true);
 }
 
@@ -177,7 +177,7 @@ void MainWndBase::showLiveWhiteboard(std::uint16_t page)
     const int role = context->userRole();
     const std::uint32_t state = context->roomState();
     // A teacher in the assistant's class, or the assistant in the teacher's, gets a locked tab.
-    const bool enabled = !((role == 5 && state == 2) || (MainWndMembers::isTeacherRole(role) && state == 5));
+    const bool enabled = !((role == 5 && state == 2) || (isTeacherRole(role) && state == 5));
     tabs->addWhiteboardTab(page, enabled);
     tabs->selectDocTab(QStringLiteral("whiteboard"), 0, page);
 }
@@ -243,7 +243,7 @@ void MainWndBase::onNotation(WPARAM, LPARAM lParam)
                  int(item->pointer.colour), int(item->pointer.size), item->head.owner);
         store.add(forwardBytes(*item));
         const int role = CGlobalContext::instance()->userRole();
-        if (tabs && (MainWndMembers::isTeacherRole(role) || role == 5 || roomPublishes()))
+        if (tabs && (isTeacherRole(role) || role == 5 || roomPublishes()))
             tabs->refreshStrokes();
         return;
     }

@@ -356,10 +356,10 @@ void MainWndBase::updateGiftCheck(const UserInfo *arrived, const UserInfo *left)
     bool rewardable = check->IsEnabled();
     if (left) {
         // The list keeps an absent teacher's row, so his leaving is taken from the notice.
-        if (MainWndMembers::isTeacherRole(left->role))
+        if (isTeacherRole(left->role))
             rewardable = false;
     } else if (arrived) {
-        if (MainWndMembers::isTeacherRole(arrived->role) && requestRewardAuthentication(arrived->userId, RewardReplyRule::CanRewardDecides))
+        if (isTeacherRole(arrived->role) && requestRewardAuthentication(arrived->userId, RewardReplyRule::CanRewardDecides))
             rewardable = true;
     } else {
         auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList"));

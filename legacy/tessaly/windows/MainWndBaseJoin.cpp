@@ -175,7 +175,7 @@ void MainWndBase::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
         const std::uint32_t before = context->actFlags();
         storeRoomState(reply.roomState, reply.actFlags);
         const int role = context->userRole();
-        if (resendsMediaRoomOnRejoin() && (MainWndMembers::isTeacherRole(role) || role == 5) && (before & 0x0004)
+        if (resendsMediaRoomOnRejoin() && (isTeacherRole(role) || role == 5) && (before & 0x0004)
             && !(reply.actFlags & 0x0004)) {
             context->setActFlags(context->actFlags() | 0x0004);
             RoomInfo room = context->roomInfo();
@@ -213,7 +213,7 @@ void MainWndBase::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
     if (startsSignUpTick(role))
         startTimer(SignUpTimer, 15000);
     startTimer(LeftUsersTimer, 60000);
-    if (MainWndMembers::isTeacherRole(reply.role) || reply.role == 5)
+    if (isTeacherRole(reply.role) || reply.role == 5)
         m_flags |= ManagerRole;
     else
         m_flags &= ~ManagerRole;
@@ -222,7 +222,7 @@ void MainWndBase::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
 
 void MainWndBase::applyJoinTooltips(int role)
 {
-    if (!MainWndMembers::isTeacherRole(role))
+    if (!isTeacherRole(role))
         return;
     CGlobalContext *context = CGlobalContext::instance();
     // Without the language table text 83 is empty: the skin's own tooltips are kept, not wiped.
@@ -264,7 +264,7 @@ void MainWndBase::loadStoredOptions()
     CGlobalContext *context = CGlobalContext::instance();
     context->setOptions(options);
     const int role = context->userRole();
-    if (MainWndMembers::isTeacherRole(role) || role == 5) {
+    if (isTeacherRole(role) || role == 5) {
         PenInfo pen;
         CSqliteMgr::instance()->GetPenInfo(pen);
         if (CTabWnd *tabs = tabWindow())

@@ -295,7 +295,7 @@ void MainWndBase::showLiveScreenShare(bool live, std::uint32_t member)
     CLogger::instance().logf(L"Infor : On Live Screen Share, live=%d", int(live));
     const int role = context->userRole();
     const std::uint32_t state = context->roomState();
-    const bool presenting = (MainWndMembers::isTeacherRole(role) && state == 2) || (role == 5 && state == 5);
+    const bool presenting = (isTeacherRole(role) && state == 2) || (role == 5 && state == 5);
     if (live) {
         m_liveState[Flags] |= ShareLive;
         // The share takes the main area from the documents.

@@ -59,7 +59,7 @@ bool MainWndBase::showMarquee(bool on)
     if (flags == before)
         return true;
     context->setActFlags(flags);
-    if (!announcesMarquee() || (!MainWndMembers::isTeacherRole(role) && role != 5))
+    if (!announcesMarquee() || (!isTeacherRole(role) && role != 5))
         return true;
     RoomInfo room = context->roomInfo();
     const bool sent = m_protocol->sendType811(room);

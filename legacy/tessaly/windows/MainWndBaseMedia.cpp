@@ -139,14 +139,14 @@ void MainWndBase::stopOwnShare()
     m_liveState[0] &= std::uint8_t(~ScreenShareBit);
     endShareCapture();
     const int role = context->userRole();
-    if (speakroles::isTeacher(role) || role == 5) {
+    if (isTeacherRole(role) || role == 5) {
         if (auto *check = control(L"ScreenShareCheck"))
             check->SetToolTip(languageText(400, L""));
     }
     m_shareViewText.Empty();
     // Whatever the role: a speaker's own view would stay over the documents until his role change came back.
     hideShareView();
-    if (speakroles::isTeacher(role) || role == 5)
+    if (isTeacherRole(role) || role == 5)
         showDocInMain(true);
     win32::ShowWindow(m_hWnd, SW_SHOW);
     if (m_flags & RecordingFlag) {

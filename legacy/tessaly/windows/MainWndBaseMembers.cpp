@@ -102,12 +102,12 @@ std::uint32_t MainWndBase::listedSharer(const std::vector<UserInfo> &reply, int 
 int MainWndBase::absentTeacherText(const UserInfo *arrived, const UserInfo *left) const
 {
     if (arrived)
-        return MainWndMembers::isTeacherRole(arrived->role) ? 0 : -1;
+        return isTeacherRole(arrived->role) ? 0 : -1;
     if (left)
-        return MainWndMembers::isTeacherRole(left->role) ? 406 : -1;
+        return isTeacherRole(left->role) ? 406 : -1;
     auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList"));
     UserInfo teacher;
-    if ((list && list->findTeacher(teacher)) || MainWndMembers::isTeacherRole(CGlobalContext::instance()->userRole()))
+    if ((list && list->findTeacher(teacher)) || isTeacherRole(CGlobalContext::instance()->userRole()))
         return -1;
     return 406;
 }
@@ -236,7 +236,7 @@ void MainWndBase::changePresenter(std::unique_ptr<UserInfo> member)
     if (list)
         list->clearSelection();
     UserInfo teacher;
-    if (MainWndMembers::isTeacherRole(member->role) && list && list->findTeacher(teacher)) {
+    if (isTeacherRole(member->role) && list && list->findTeacher(teacher)) {
         // The teacher in the chair hands it over: a pinned one stays pinned, the others sit with the class.
         teacher.role = isPinnedRole(teacher.role) ? 129 : 1;
         m_protocol->changeRole(&teacher);

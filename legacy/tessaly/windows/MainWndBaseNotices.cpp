@@ -40,7 +40,7 @@ void MainWndBase::onNotice(WPARAM number, LPARAM)
             continue;
         showMessageBox(languageText(notice.text, L""), languageText(notice.title, L""));
         const int role = CGlobalContext::instance()->userRole();
-        if (number == 13 && (MainWndMembers::isTeacherRole(role) || role == 5))
+        if (number == 13 && (isTeacherRole(role) || role == 5))
             if (auto *option = dynamic_cast<DuiLib::COptionUI *>(control(L"ScreenShareBtn")))
                 option->Selected(false);
         return;

@@ -22,7 +22,7 @@ namespace tessaly {
 void MainWndBase::showStartClassTip()
 {
     CGlobalContext *context = CGlobalContext::instance();
-    if (context->roomState() == 2 || !MainWndMembers::isTeacherRole(context->userRole())
+    if (context->roomState() == 2 || !isTeacherRole(context->userRole())
         || context->roomInfo().roomType == 1)
         return;
     // One tip at a time: a second would leave the first open with nothing to close it.
@@ -150,7 +150,7 @@ void MainWndBase::placeClassEndCover()
 bool MainWndBase::showsStudentTip() const
 {
     const int role = CGlobalContext::instance()->userRole();
-    return !MainWndMembers::isTeacherRole(role) && role != 5;
+    return !isTeacherRole(role) && role != 5;
 }
 
 void MainWndBase::placeExtendTimeWindow()
@@ -197,7 +197,7 @@ DuiLib::CControlUI *MainWndBase::volumeSliderAnchor(int kind)
 {
     const int role = CGlobalContext::instance()->userRole();
     const wchar_t *barName = nullptr;
-    if (MainWndMembers::isTeacherRole(role) || role == 5)
+    if (isTeacherRole(role) || role == 5)
         barName = L"LecTeacherFunctionBar";
     else if (isStudentRole(role))
         barName = L"LecstudentFunctionBar";

@@ -222,7 +222,7 @@ void MainWndBase::onClassOver()
 void MainWndBase::setRecorderMicAudio(bool on)
 {
     const int role = CGlobalContext::instance()->userRole();
-    if (m_hRecorder && (MainWndMembers::isTeacherRole(role) || role == 5))
+    if (m_hRecorder && (isTeacherRole(role) || role == 5))
         RecorderCalls::current().recMicAudio(m_hRecorder, on ? 1 : 0);
 }
 
@@ -232,7 +232,7 @@ bool MainWndBase::stageWantsSpeakerSound() const
     const int role = context->userRole();
     const std::uint32_t state = context->roomState();
     return recordsSpeakerSoundAlways() || (state == 2 && role == 5)
-           || (state == 5 && MainWndMembers::isTeacherRole(role)) || speakersOnStage();
+           || (state == 5 && isTeacherRole(role)) || speakersOnStage();
 }
 
 void MainWndBase::setRecorderSpeakerAudio(bool on)

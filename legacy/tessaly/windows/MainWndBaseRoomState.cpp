@@ -21,7 +21,7 @@ void MainWndBase::changeRoomState(std::uint32_t state, std::uint32_t actFlags, b
     CLogger::instance().logf(L"Info : change room state : form %d to  = %d, ACT from %d to %d", int(oldState),
                              int(state), int(context->actFlags()), int(actFlags));
     const int role = context->userRole();
-    const bool teacher = MainWndMembers::isTeacherRole(role);
+    const bool teacher = isTeacherRole(role);
     if (initial) {
         if (teacher) {
             if (state == 2) {

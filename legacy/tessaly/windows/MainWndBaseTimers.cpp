@@ -33,7 +33,7 @@ bool MainWndBase::classRunsForOwnRole() const
     CGlobalContext *context = CGlobalContext::instance();
     const int role = context->userRole();
     const std::uint32_t state = context->roomState();
-    return (MainWndMembers::isTeacherRole(role) && state == 2) || (role == 5 && state == 5);
+    return (isTeacherRole(role) && state == 2) || (role == 5 && state == 5);
 }
 
 bool MainWndBase::onTimer(UINT_PTR id)

@@ -304,7 +304,7 @@ void MainWndBase::OnUploadImages()
         return;
     const int role = context->userRole();
     const std::uint32_t state = context->roomState();
-    const bool owner = (MainWndMembers::isTeacherRole(role) && state != 5) || (role == 5 && state != 2);
+    const bool owner = (isTeacherRole(role) && state != 5) || (role == 5 && state != 2);
     const std::uint32_t cookie = std::uint32_t(tabs->addDocTab(QStringLiteral("image"), owner, name, QString(), owner));
     const QFileInfo file(path);
     if (!file.isFile()) {

@@ -147,7 +147,7 @@ void MainWndBase::showScreenShare()
         if (hostShareView()) {
             std::uint32_t publisher = 0;
             for (const UserInfo &member : m_members.present())
-                if ((MainWndMembers::isTeacherRole(member.role) && state == 2) || (member.role == 5 && state == 5))
+                if ((isTeacherRole(member.role) && state == 2) || (member.role == 5 && state == 5))
                     publisher = member.userId;
             // No publisher among the members: no view is asked for under an empty user id.
             if (publisher) {
@@ -547,7 +547,7 @@ void MainWndBase::onPresenterVideo(WPARAM wParam, LPARAM lParam)
     const std::uint32_t state = CGlobalContext::instance()->roomState();
     const UserInfo *member = m_members.find(userId);
     const bool presenter =
-        member && ((MainWndMembers::isTeacherRole(member->role) && state == 2) || (member->role == 5 && state == 5));
+        member && ((isTeacherRole(member->role) && state == 2) || (member->role == 5 && state == 5));
     const HWND target = presenterVideoTarget();
     TRTCCloudCore *core = TRTCCloudCore::instance();
     if (!presenter || !target || !core->cloud())

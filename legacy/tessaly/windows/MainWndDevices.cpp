@@ -11,9 +11,9 @@ namespace tessaly {
 
 DuiLib::CControlUI *MainWndDevices::functionBar(DuiLib::CPaintManagerUI &manager, int role)
 {
-    if (speakroles::isTeacher(role) || role == 5)
+    if (isTeacherRole(role) || role == 5)
         return manager.FindControl(L"LecTeacherFunctionBar");
-    if (speakroles::isStudentLike(role))
+    if (isStudentRole(role))
         return manager.FindControl(L"LecstudentFunctionBar");
     // A role of neither kind (4) has no function bar of its own in the teacher window.
     return nullptr;
@@ -21,7 +21,7 @@ DuiLib::CControlUI *MainWndDevices::functionBar(DuiLib::CPaintManagerUI &manager
 
 DuiLib::COptionUI *MainWndDevices::ownBarCheck(DuiLib::CPaintManagerUI &manager, int role, const wchar_t *name)
 {
-    DuiLib::CControlUI *bar = manager.FindControl(speakroles::isTeacher(role) || role == 5 ? L"LecTeacherFunctionBar"
+    DuiLib::CControlUI *bar = manager.FindControl(isTeacherRole(role) || role == 5 ? L"LecTeacherFunctionBar"
                                                                                           : L"LecstudentFunctionBar");
     return bar ? dynamic_cast<DuiLib::COptionUI *>(manager.FindSubControlByName(bar, name)) : nullptr;
 }

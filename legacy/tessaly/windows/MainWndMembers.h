@@ -20,7 +20,6 @@ public:
     static int roleRank(int role);
     // Role rank first, then the screen name without regard to case.
     static bool before(const UserInfo &a, const UserInfo &b);
-    static bool isTeacherRole(int role) { return role == 3 || role == 128; }
 
     // A member list reply: every user (and the own user) is present and no longer absent.
     void addPresent(const std::vector<UserInfo> &users, const UserInfo &self);

@@ -19,19 +19,9 @@ bool isActive(int role)
     return role == 2 || (role >= 130 && role <= 133);
 }
 
-bool isStudentLike(int role)
-{
-    return role == 1 || role == 2 || (role >= 129 && role <= 133) || role == 250;
-}
-
-bool isTeacher(int role)
-{
-    return role == 3 || role == 128;
-}
-
 bool runsClass(int ownRole, int roomState)
 {
-    return (isTeacher(ownRole) && roomState == 2) || (ownRole == 5 && roomState == 5);
+    return (isTeacherRole(ownRole) && roomState == 2) || (ownRole == 5 && roomState == 5);
 }
 
 int roleForSpeakChoice(int code, int currentRole)
@@ -77,9 +67,9 @@ RoleChange classifyRoleChange(int oldRole, int newRole)
     }
     if (isPlain(newRole) && (oldRole == 130 || oldRole == 131 || isLinked(oldRole)))
         return RoleChange::Ended;
-    if (isTeacher(newRole) && isStudentLike(oldRole))
+    if (isTeacherRole(newRole) && isStudentRole(oldRole))
         return RoleChange::Promoted;
-    if (isPlain(newRole) && isTeacher(oldRole))
+    if (isPlain(newRole) && isTeacherRole(oldRole))
         return RoleChange::Demoted;
     return RoleChange::Other;
 }

@@ -31,9 +31,6 @@ bool isPlain(int role);
 bool isLinked(int role);
 // 2 and 130 to 133: speaks or asks to.
 bool isActive(int role);
-// 1, 2, 129 to 133, 250.
-bool isStudentLike(int role);
-bool isTeacher(int role);
 // The own user runs the class: a teacher in room state 2 or the assistant in room state 5. Only
 // he answers applications and keeps the stage within its maximum.
 bool runsClass(int ownRole, int roomState);

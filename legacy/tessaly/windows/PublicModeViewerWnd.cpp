@@ -144,7 +144,7 @@ void PublicModeViewerWnd::enterLivePlayer()
     applyRoomActivity(std::uint8_t(context->roomState()), std::uint16_t(context->actFlags()), true);
     const std::uint32_t state = context->roomState();
     // A teacher joined through this window before the class runs gets the start-class tip too.
-    if ((state == 1 || state == 4) && MainWndMembers::isTeacherRole(context->userRole()))
+    if ((state == 1 || state == 4) && isTeacherRole(context->userRole()))
         startTimer(FollowUpTimer, 100);
     // The gift catalogue, as every window fetches it once in the media room.
     ::PostMessageW(m_hWnd, 2055, 0, 0);
@@ -263,9 +263,9 @@ void PublicModeViewerWnd::onMembersChanged(const UserInfo *arrived, const UserIn
         setClassStateLabel(text);
     if (!publishMode())
         return;
-    if (arrived && MainWndMembers::isTeacherRole(arrived->role) && CGlobalContext::instance()->roomState() == 2)
+    if (arrived && isTeacherRole(arrived->role) && CGlobalContext::instance()->roomState() == 2)
         startLivePlay();
-    if (left && MainWndMembers::isTeacherRole(left->role)) {
+    if (left && isTeacherRole(left->role)) {
         hostLiveVideo(false);
         stopLivePlay();
     }

@@ -150,6 +150,6 @@ TEST(MainWndSpeakers, SpeakChoiceCodesAndWhoRunsTheClass)
     EXPECT_FALSE(speakroles::runsClass(1, 2));
     EXPECT_TRUE(speakroles::isActive(130));
     EXPECT_FALSE(speakroles::isActive(1));
-    EXPECT_TRUE(speakroles::isStudentLike(250));
-    EXPECT_FALSE(speakroles::isStudentLike(5));
+    EXPECT_TRUE(isStudentRole(250));
+    EXPECT_FALSE(isStudentRole(5));
 }
