@@ -51,6 +51,9 @@ bool DragBar::event(QEvent *event)
     case QEvent::MouseButtonRelease:
         mouseReleaseEvent(static_cast<QMouseEvent *>(event));
         return false;
+    case QEvent::MouseButtonDblClick:
+        // Not a press, and the frame's default handling would take it in: it goes on to the dialog.
+        return false;
     default:
         // Other events keep the frame's own handling: without it the bar would miss its polish,
         // show and style-change handling.

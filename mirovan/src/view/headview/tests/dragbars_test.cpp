@@ -123,6 +123,8 @@ TEST_F(DragEdgeBaseTest, DisabledResizingIgnoresTheWindowsEvents)
 #include <QSignalSpy>
 #include <QToolButton>
 
+#include <functional>
+
 namespace {
 
 // A move carries the held button: without it only widgets that track the mouse get moves.
@@ -285,5 +287,57 @@ TEST(DragBarTest, WindowButtonsDrawTheirImagesFromTheApplicationStyleSheet)
             QPainter(&expected).drawImage(0, 0, picture);
             EXPECT_EQ(drawn, expected) << image;
         }
+    }
+}
+
+namespace {
+
+// Counts the double clicks that reach it.
+class DoubleClickCounter : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int count = 0;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *) override { ++count; }
+};
+
+} // namespace
+
+TEST(DragBarTest, ADoubleClickStartsNoDragAndGoesOnToTheParent)
+{
+    struct Case {
+        const char *name;
+        std::function<QWidget *(QWidget *dialog)> make;
+    } cases[] = {
+        {"DragBar", [](QWidget *dialog) -> QWidget * { return new DragBar(dialog); }},
+        {"OnlineTestDialogDragBar",
+         [](QWidget *dialog) -> QWidget * {
+             auto *bar = new OnlineTestDialogDragBar(dialog);
+             bar->setParent(dialog);
+             return bar;
+         }},
+        {"dragHeadbarSignIn",
+         [](QWidget *dialog) -> QWidget * {
+             auto *bar = new dragHeadbarSignIn(dialog);
+             bar->setParent(dialog);
+             return bar;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DoubleClickCounter dialog(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        dialog.setGeometry(100, 100, 300, 200);
+        QWidget *bar = c.make(&dialog);
+        bar->setGeometry(0, 0, 300, 30);
+        dialog.show();
+        bar->show();
+        const QPoint at = bar->mapToGlobal(QPoint(150, 10));
+        mouse(bar, QEvent::MouseButtonDblClick, Qt::LeftButton, at);
+        mouse(bar, QEvent::MouseMove, Qt::LeftButton, at + QPoint(40, 30));
+        mouse(bar, QEvent::MouseButtonRelease, Qt::LeftButton, at + QPoint(40, 30));
+        EXPECT_EQ(dialog.count, 1);
+        EXPECT_EQ(dialog.pos(), QPoint(100, 100));
     }
 }
