@@ -2,6 +2,7 @@
 
 #include "utils/uisettings/UISettings.h"
 #include "view/MainWindow.h"
+#include "view/dialog/HideWatcher.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -146,12 +147,15 @@ int CheckUpdateDialog::exec()
         QPointer<MainWindow> mainWindow = MainWindow::instance();
         if (!mainWindow)
             return 0;
-        std::unique_ptr<ModalDialogSignal> closed(mainWindow->modalDialogSignal());
-        if (!closed || mainWindow->modalDialog() == this)
+        QPointer<QDialog> open = mainWindow->modalDialog();
+        // The open dialog's exec() lies below this one on the stack and cannot return while this
+        // waits, so its hiding, not its unregistering, ends the wait.
+        if (!HideWatcher::isOpen(open) || open == this)
             break;
         qDebug() << "CheckUpdateDialog::exec: waiting for the open dialog to close";
         QEventLoop loop;
-        connect(closed.get(), &ModalDialogSignal::signal_modalClosed, &loop, &QEventLoop::quit);
+        HideWatcher watcher(open, &loop);
+        connect(open, &QObject::destroyed, &loop, &QEventLoop::quit);
         connect(mainWindow, &QObject::destroyed, &loop, &QEventLoop::quit);
         connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
         loop.exec();
@@ -161,7 +165,8 @@ int CheckUpdateDialog::exec()
     MainWindow::instance()->setModalDialog(this);
     const int result = QDialog::exec();
     // The main window deletes the prompt inside its loop: its registration is then already gone,
-    // but only clearing it tells the dialogs waiting for it that it closed.
+    // but only clearing it tells the dialogs waiting for it that it closed. A dialog registered
+    // since keeps its registration.
     MainWindow *mainWindow = MainWindow::instance();
     if (mainWindow && (!mainWindow->modalDialog() || (self && mainWindow->modalDialog() == this)))
         mainWindow->setModalDialog(nullptr);

@@ -5,6 +5,7 @@
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
 #include "view/SchedulePage.h"
+#include "view/dialog/HideWatcher.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -31,35 +32,6 @@ const char kOutlinedStyle[] = "QPushButton{border-radius: 5px;border-width: 1px;
                               "QPushButton:hover {border-color:#84beff;color:#84beff;} "
                               "QPushButton:pressed {border-color:#5088c8;color:#5088c8;}";
 const char kTextStyle[] = "color:#333333;border:none;padding:0px 0px 0px 0px;font-size:14px;background:transparent";
-
-// A dialog registered with the main window blocks others only while it is open: one that has
-// closed but whose exec() has not returned yet (a caller waiting inside its loop) no longer does.
-bool isOpen(const QDialog *dialog)
-{
-    return dialog && dialog->isVisible();
-}
-
-// Ends a local event loop when the watched dialog is hidden.
-class HideWatcher : public QObject
-{
-public:
-    HideWatcher(QObject *watched, QEventLoop *loop)
-        : loop_(loop)
-    {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Hide)
-            loop_->quit();
-        return false;
-    }
-
-private:
-    QEventLoop *loop_;
-};
 
 } // namespace
 
@@ -279,7 +251,7 @@ void ConfirmDialog::otherButtonClicked()
 int ConfirmDialog::exec()
 {
     QPointer<MainWindow> mainWindow = MainWindow::instance();
-    if (!mainWindow || isOpen(mainWindow->modalDialog()))
+    if (!mainWindow || HideWatcher::isOpen(mainWindow->modalDialog()))
         return 0;
     mainWindow->setModalDialog(this);
     shown_ = true;
@@ -301,7 +273,7 @@ bool ConfirmDialog::execWaiting()
         if (!mainWindow)
             return false;
         QPointer<QDialog> open = mainWindow->modalDialog();
-        if (!isOpen(open) || open == this)
+        if (!HideWatcher::isOpen(open) || open == this)
             break;
         qDebug().noquote() << QStringLiteral("ConfirmDialog::execWaiting:waiting for the open dialog to close:")
                                   + loggedMessage(message_);

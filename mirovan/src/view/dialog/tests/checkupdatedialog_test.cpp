@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -121,6 +122,58 @@ TEST_F(CheckUpdateDialogTest, APromptDeletedByItsAnswerTellsTheDialogsWaitingFor
     EXPECT_TRUE(window.hasNoModalDialog());
     ASSERT_NE(closed, nullptr);
     EXPECT_EQ(closed->count(), 1);
+}
+
+namespace {
+
+// Runs an action, queued, each time the watched widget is shown.
+class OnShown : public QObject
+{
+public:
+    OnShown(QWidget *watched, std::function<void()> action)
+        : action_(std::move(action))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            QMetaObject::invokeMethod(this, action_, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+} // namespace
+
+TEST_F(CheckUpdateDialogTest, APromptBehindAnOpenDialogShowsOnceThatOneCloses)
+{
+    MainWindow window;
+    QDialog other(&window);
+    CheckUpdateDialog prompt(true, true, &window);
+    bool otherHiddenWhenShown = false;
+    OnShown answer(&prompt, [&] {
+        otherHiddenWhenShown = !other.isVisible();
+        emit prompt.cancelButton()->pressed();
+        prompt.close();
+    });
+    bool promptReturned = false;
+    // The notice arrives while the other dialog runs its loop; the user then closes that dialog.
+    OnShown notice(&other, [&] {
+        QMetaObject::invokeMethod(&other, &QDialog::reject, Qt::QueuedConnection);
+        prompt.exec();
+        promptReturned = true;
+    });
+    window.setModalDialog(&other);
+    other.exec();
+    window.setModalDialog(nullptr);
+    EXPECT_TRUE(promptReturned);
+    EXPECT_TRUE(otherHiddenWhenShown);
+    EXPECT_TRUE(window.hasNoModalDialog());
 }
 
 TEST_F(CheckUpdateDialogTest, ExecWithoutMainWindowShowsNothing)
