@@ -836,18 +836,19 @@ TEST_F(MainWindowSystemTest, PromptWaitsForAnotherModalDialogInsteadOfBeingDropp
     window()->setUpdaterPath(companions.updater());
     QDialog other;
     window()->setModalDialog(&other);
+    other.show();
     bool otherOpenWhenPrompted = true;
     int prompts = 0;
     answerer->custom = declineUpdates([&](CheckUpdateDialog *prompt) {
         ++prompts;
-        otherOpenWhenPrompted = !window()->hasNoModalDialog() && window()->modalDialog() != prompt;
+        otherOpenWhenPrompted = other.isVisible() || (!window()->hasNoModalDialog() && window()->modalDialog() != prompt);
     });
     qortest::LogCapture log;
     QTimer release;
     QObject::connect(&release, &QTimer::timeout, [&] {
         if (log.contains("CheckUpdateDialog::exec: waiting for the open dialog to close")) {
             release.stop();
-            window()->setModalDialog(nullptr);
+            other.hide();
         }
     });
     release.start(5);
