@@ -140,8 +140,9 @@ void CheckUpdateDialog::rejected()
 
 int CheckUpdateDialog::exec()
 {
-    // Waits rather than returning at once: the owner deletes an unshown prompt, and the notice
-    // (a forced update too) would be lost until the updater's next check.
+    // Waits rather than returning at once: an update notice is shown whenever it arrives, and the
+    // owner deletes an unshown prompt, so the notice (a forced update too) would be lost until the
+    // updater's next check.
     QPointer<CheckUpdateDialog> self(this);
     for (;;) {
         QPointer<MainWindow> mainWindow = MainWindow::instance();
