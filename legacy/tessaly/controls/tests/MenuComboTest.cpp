@@ -8,6 +8,7 @@
 #include "win/Monitor.h"
 
 #include <QColor>
+#include <QImage>
 #include <QFontMetrics>
 #include <QRect>
 #include <QScopeGuard>
@@ -227,6 +228,77 @@ TEST_F(MenuComboTest, ADisabledComboOpensNothing)
 {
     more->SetEnabled(false);
     EXPECT_EQ(openDrop(more), 0u);
+}
+
+// The pictures are single sprite pixels stretched over the combo, so the face shows which one is drawn.
+TEST_F(MenuComboTest, ADisabledComboShowsItsDisabledPictureOrElseItsNormalOneAndGreyText)
+{
+    const CDuiString resources = CPaintManagerUI::GetResourcePath();
+    const auto restore = qScopeGuard([&] { CPaintManagerUI::SetResourcePath(resources); });
+    CPaintManagerUI::SetResourcePath(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin").toStdWString().c_str());
+    const QImage sprite(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin/Skin/Icons_new.png"));
+    const QRgb normal = sprite.pixel(392, 62);
+    const QRgb disabled = sprite.pixel(464, 13);
+    ASSERT_EQ(qAlpha(normal), 255);
+    ASSERT_EQ(qAlpha(disabled), 255);
+    ASSERT_NE(normal, disabled);
+    more->SetAttribute(L"normalimage", L"file='Icons_new.png' source='392,62,393,63'");
+    more->SetAttribute(L"disabledimage", L"file='Icons_new.png' source='464,13,465,14'");
+    const RECT p = more->GetPos();
+    const auto face = [&] { return duitest::grab(wnd).pixel(p.left + 2, p.top + 2); };
+    EXPECT_EQ(face(), normal);
+    more->SetEnabled(false);
+    EXPECT_EQ(face(), disabled);
+    more->SetAttribute(L"disabledimage", L"");
+    EXPECT_EQ(face(), normal) << "no disabled picture: the normal one";
+    const QImage shot = duitest::grab(wnd);
+    bool grey = false;
+    for (int y = p.top; y < p.bottom && !grey; ++y)
+        for (int x = p.left; x < p.right && !grey; ++x)
+            grey = (shot.pixel(x, y) & 0xFFFFFF) == 0x666666u;
+    EXPECT_TRUE(grey) << "the text in the disabled colour";
+}
+
+TEST_F(MenuComboTest, AnEntrysSelectedAttributeSelectsThroughItsComboOnlyWithTrue)
+{
+    const struct
+    {
+        const char *combo;
+        bool marked; // entries keep a mark only where the combo selects items
+    } cases[] = {{"more", true}, {"plain", false}};
+    for (const auto &c : cases) {
+        auto *combo = wnd.find<CTQMenuComboUI>(c.combo);
+        auto *entry = static_cast<CTQTextMenuElementUI *>(combo->GetItemAt(1));
+        duitest::NotificationRecorder rec(wnd.paintManager());
+        entry->SetAttribute(L"selected", L"false");
+        EXPECT_FALSE(entry->isMarked()) << c.combo;
+        EXPECT_EQ(combo->GetCurSel(), -1) << c.combo;
+        entry->SetAttribute(L"selected", L"true");
+        EXPECT_EQ(entry->isMarked(), c.marked) << c.combo;
+        EXPECT_EQ(combo->GetCurSel(), 1) << c.combo;
+        EXPECT_EQ(selections(rec), (QList<QPair<WPARAM, LPARAM>>{{1, -1}})) << c.combo;
+    }
+}
+
+TEST_F(MenuComboTest, AnEntrySelectsOnThePressAndTheDropDownClosesOnTheRelease)
+{
+    ASSERT_TRUE(more->SelectItem(1));
+    duitest::NotificationRecorder rec(wnd.paintManager());
+    const HWND drop = openDrop(more);
+    ASSERT_NE(drop, 0u);
+    duitest::layout(drop);
+    const LPARAM onThird = MAKELPARAM(60, 1 + 25 * 3 + 12);
+    ::SendMessageW(drop, WM_LBUTTONDOWN, MK_LBUTTON, onThird);
+    EXPECT_EQ(more->GetCurSel(), 3);
+    EXPECT_EQ(selections(rec), (QList<QPair<WPARAM, LPARAM>>{{3, 1}}));
+    EXPECT_FALSE(static_cast<CTQTextMenuElementUI *>(more->GetItemAt(1))->isMarked());
+    EXPECT_TRUE(::IsWindow(drop));
+    EXPECT_TRUE(more->state() & UISTATE_PUSHED) << "pushed while open";
+    ::SendMessageW(drop, WM_LBUTTONUP, 0, onThird);
+    duitest::settle();
+    duitest::settle();
+    EXPECT_FALSE(::IsWindow(drop));
+    EXPECT_FALSE(more->state() & UISTATE_PUSHED);
 }
 
 // The entries are measured and drawn in their own font, "宋体" 12 from the window's font table,
