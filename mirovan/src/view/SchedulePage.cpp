@@ -335,8 +335,11 @@ void SchedulePage::load(const QString &url)
     cover_->show();
     centerLoadingLabel();
     if (!browserStarted_) {
+        // A reload asked for before the browser starts reloads the address still waiting: the
+        // view has no page of its own yet, and the start address would be lost.
+        if (!url.isEmpty() || !pendingLoad_)
+            pendingUrl_ = url;
         pendingLoad_ = true;
-        pendingUrl_ = url;
         return;
     }
     if (url.isEmpty())

@@ -149,6 +149,19 @@ TEST_F(SchedulePageTest, PageThatIsNeverPaintedStillStartsItsBrowserAndLoads)
     EXPECT_TRUE(qortest::waitUntil([&] { return ran == 1; }, 5000));
 }
 
+TEST_F(SchedulePageTest, ReloadBeforeTheBrowserStartsStillLoadsTheStartAddress)
+{
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated","startPageUrl":"http://s.test/"})");
+    delete page.data();
+    qortest::LogCapture log;
+    page = new SchedulePage;
+    ASSERT_TRUE(page->isVisible());
+    ASSERT_TRUE(loadedAddresses(log).isEmpty()); // the browser waits for the first paint
+    page->reload();
+    ASSERT_TRUE(qortest::waitUntil([&] { return !loadedAddresses(log).isEmpty(); }, 5000)) << log.text().toStdString();
+    EXPECT_EQ(loadedAddresses(log), QStringList{"http://s.test/"});
+}
+
 TEST_F(SchedulePageTest, WorkAfterTheFirstPaintRunsOnceAfterThePaintAndTheBrowserStart)
 {
     startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated","startPageUrl":"http://s.test/"})");
