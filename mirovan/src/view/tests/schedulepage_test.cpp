@@ -664,3 +664,78 @@ TEST_F(SchedulePageTest, DeviceTestRequestsNeedASignedInUser)
     EXPECT_TRUE(shownPage.isEmpty());
     EXPECT_TRUE(log.contains("user unlogin"));
 }
+
+TEST_F(SchedulePageTest, LaunchWithAClassLoadsTheBridgeWithTheUserButKeepsTheStartAddress)
+{
+    for (const char *bridge : {"http://bridge.test/b", ""}) {
+        SCOPED_TRACE(bridge);
+        qortest::LogCapture log;
+        startClient(QByteArray(R"({"appId":"app1","streamService":"rtc","startMode":"isolated",)"
+                               R"("startPageUrl":"http://start.test/p","bridgePageUrl":")") +
+                    bridge + "\"}");
+        const QString startAddress = page->currentStartUrl();
+        ASSERT_TRUE(startAddress.startsWith("http://start.test/p?token="));
+        // The start page's own load first, so that what follows is the launch's.
+        ASSERT_TRUE(qortest::waitUntil([&] { return !loadedAddresses(log).isEmpty(); }, 5000));
+        log.clear();
+        QSignalSpy direct(page.data(), &SchedulePage::signal_directCallFromWeb);
+        page->macDirectCallFromWeb();
+        EXPECT_EQ(direct.count(), 1);
+        EXPECT_EQ(page->currentStartUrl(), startAddress);
+        if (*bridge) {
+            EXPECT_EQ(loadedAddresses(log), QStringList{bridge});
+            EXPECT_TRUE(log.contains("SchedulePage:macDirectCallFromWeb:start with user login,url:"
+                                     "http://bridge.test/b?token=&uid=u1&mobile=138****5678"))
+                << log.text().toStdString();
+        } else {
+            EXPECT_TRUE(loadedAddresses(log).isEmpty()) << log.text().toStdString();
+        }
+        stopClient();
+        fresh();
+    }
+}
+
+TEST_F(SchedulePageTest, DeviceTestAfterLoginOnlyWhenDueAndNoClassWasAskedForOrEntered)
+{
+    struct Case {
+        bool scheme;
+        bool entered;
+        bool clicked;
+        bool firstShow;
+        bool asks;
+        const char *line; // nullptr: none of the refusals
+    } cases[] = {
+        {true, false, false, true, false, nullptr},
+        {false, true, true, true, false, " has be entered class, drop showDeviceTestView"},
+        {false, false, true, true, false, " has clickenterroom, drop showDeviceTestView"},
+        {false, false, false, true, true, nullptr},
+        {false, false, false, false, false, "not showDeviceTestView"},
+    };
+    startClient();
+    // Only the request is looked at here: the view itself would run modal.
+    QObject::disconnect(page.data(), &SchedulePage::signal_showDeviceTestView, page.data(),
+                        &SchedulePage::slot_showDeviceTestView);
+    DeviceTestManager *tests = DeviceTestManager::instance();
+    const QStringList refusals = {" has be entered class, drop showDeviceTestView",
+                                  " has clickenterroom, drop showDeviceTestView", "not showDeviceTestView"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scheme << c.entered << c.clicked << c.firstShow);
+        ASSERT_TRUE(qortest::writeFile(DeviceTestManager::settingsPath(),
+                                       c.firstShow ? "[config]\nfirstshow=true\n" : "[config]\nfirstshow=false\n"));
+        tests->initData();
+        hasCustomScheme = c.scheme;
+        context()->setEnteredClassRoom(c.entered);
+        tests->setEnterRoomClicked(c.clicked);
+        QSignalSpy asked(page.data(), &SchedulePage::signal_showDeviceTestView);
+        qortest::LogCapture log;
+        page->slot_showDeviceTestViewLogin();
+        EXPECT_EQ(asked.count(), c.asks ? 1 : 0);
+        if (c.asks)
+            EXPECT_EQ(asked.first().first().toString(), QString());
+        for (const QString &refusal : refusals)
+            EXPECT_EQ(log.contains(refusal), c.line && refusal == QLatin1String(c.line)) << refusal.toStdString();
+    }
+    hasCustomScheme = false;
+    context()->setEnteredClassRoom(false);
+    tests->setEnterRoomClicked(false);
+}
