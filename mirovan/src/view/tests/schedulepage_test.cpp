@@ -739,3 +739,26 @@ TEST_F(SchedulePageTest, DeviceTestAfterLoginOnlyWhenDueAndNoClassWasAskedForOrE
     context()->setEnteredClassRoom(false);
     tests->setEnterRoomClicked(false);
 }
+
+TEST_F(SchedulePageTest, HeaderStripFollowsThePageAndAPressOnItsBarBothDragsAndClicksThePage)
+{
+    startClient();
+    QWidget *strip = page->headerContainer();
+    page->showNormal();
+    page->move(100, 100);
+    page->resize(1200, 700);
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_EQ(strip->geometry(), QRect(page->mapToGlobal(QPoint(0, 0)), QSize(1200, 28)));
+    EXPECT_EQ(page->headerBar()->width(), 1200);
+
+    page->hide();
+    EXPECT_FALSE(strip->isVisible());
+    page->show();
+    EXPECT_TRUE(strip->isVisible());
+
+    qortest::LogCapture log;
+    const QPoint start = page->pos();
+    EXPECT_EQ(dragBar(page->headerBar(), page, {30, 20}), start + QPoint(30, 20));
+    EXPECT_TRUE(log.contains("SchedulePage::setClickPos 40 10")) << log.text().toStdString();
+    EXPECT_EQ(strip->pos(), page->mapToGlobal(QPoint(0, 0)));
+}
