@@ -116,6 +116,7 @@ SchedulePage::SchedulePage(QWidget *parent)
     createAndInitMainUi();
     if (context())
         connect(context(), &ClientContext::signal_currentUserSet, mainWindow(), &MainWindow::currentUserChanged);
+    // The view utilities' own name for centring on the main window's screen.
     centerWidgetOnMainWindowScreen(this);
     // A page that is not shown gets no paint to wait for, and the class it goes to needs the
     // channel's control page at once. A shown page loads the control page (QtWebKit, on this
