@@ -2,6 +2,7 @@
 #include "adapter/webadapter/PageBridgeCommon.h"
 
 #include "modules/cef-web-view/CefWebView.h"
+#include "utils/json/Json.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/utility/Utility.h"
 #include "utils/viewutility/ViewUtility.h"
@@ -9,8 +10,6 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QHBoxLayout>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -103,11 +102,11 @@ void ShowCefView::slot_titleChanged(const QString &title)
 void ShowCefView::showView(QString json)
 {
     const QString decoded = percentDecodeText(json);
-    const QJsonObject request = QJsonDocument::fromJson(decoded.toUtf8()).object();
-    address_ = request.value(QStringLiteral("url")).toString();
+    Json request(decoded);
+    address_ = request.getString(QStringLiteral("url"));
     // The request's address carries the user's token: logged without it, not as the text came.
     qDebug().noquote() << "ShowCefView::showView" << pagebridge::urlForLog(address_);
-    slot_titleChanged(request.value(QStringLiteral("title")).toString());
+    slot_titleChanged(request.getString(QStringLiteral("title")));
     resize(1080, 650);
     centerWidgetOnParent(this, parentWidget());
     openUrl(localizedAddress(address_));

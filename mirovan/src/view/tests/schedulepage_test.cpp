@@ -459,6 +459,27 @@ TEST_F(SchedulePageTest, WebWindowWithoutTitleOrPageShowsTheClientsName)
     EXPECT_EQ(view->titleBar()->titleLabel()->text(), "Kivra");
 }
 
+TEST_F(SchedulePageTest, WebWindowReadsTheRequestsTitleAsTextWhateverItsJsonType)
+{
+    startClient();
+    const struct {
+        QJsonValue title;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("Homework"), "Homework"},
+        {2024, "2024"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        const QJsonObject request{{"url", "file:///nothing"}, {"title", c.title}};
+        page->slot_showCefView(QString::fromLatin1(QUrl::toPercentEncoding(contexttest::jsonText(request))));
+        auto *view = qobject_cast<ShowCefView *>(page->cefViews().last());
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->title(), c.shown);
+        EXPECT_EQ(view->titleBar()->titleLabel()->text(), c.shown);
+    }
+}
+
 TEST_F(SchedulePageTest, WorkbenchRaisesRestoresKeepsItsAddressAndOpensAnewAfterClose)
 {
     startClient();
