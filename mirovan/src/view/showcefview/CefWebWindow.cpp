@@ -73,6 +73,13 @@ void CefWebWindow::CloseWindow()
 void CefWebWindow::resizeWindow(int width, int height)
 {
     qDebug().noquote() << metaObject()->className() + QStringLiteral("::resizeWindow") << width << height;
+    // Fixed at an empty size the frameless window would vanish for good, with no edge or button
+    // left to bring it back: such a request is refused.
+    if (width < 1 || height < 1) {
+        qWarning().noquote() << metaObject()->className() + QStringLiteral("::resizeWindow: refused, not a size:")
+                             << width << height;
+        return;
+    }
     setFixedSize(width, height);
     if (parentWidget())
         centerWidgetOnParent(this, parentWidget());

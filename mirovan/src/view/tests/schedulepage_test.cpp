@@ -608,6 +608,32 @@ TEST_F(SchedulePageTest, WebWindowsTakeThePagesSizeBelowTheirMinimumAndCentreOnA
     bench->close();
 }
 
+TEST_F(SchedulePageTest, WebWindowsRefuseAPageRequestForAnEmptySize)
+{
+    startClient();
+    auto *window = new ShowCefView(nullptr);
+    KivraWorkbench *bench = KivraWorkbench::instance();
+    const QSize requests[] = {{0, 600}, {800, 0}, {-5, 400}, {0, 0}};
+    for (CefWebWindow *w : {static_cast<CefWebWindow *>(window), static_cast<CefWebWindow *>(bench)}) {
+        w->show();
+        const QSize before = w->size();
+        for (const QSize &request : requests) {
+            SCOPED_TRACE(w->metaObject()->className() + std::string(" ") + std::to_string(request.width()) + "x"
+                         + std::to_string(request.height()));
+            qortest::LogCapture log;
+            w->resizeWindow(request.width(), request.height());
+            EXPECT_TRUE(log.contains(w->metaObject()->className() + QStringLiteral("::resizeWindow: refused")));
+            EXPECT_EQ(w->size(), before);
+            EXPECT_EQ(w->minimumSize(), QSize(1080, 650));
+        }
+        // A size after the refused ones is still taken.
+        w->resizeWindow(800, 600);
+        EXPECT_EQ(w->size(), QSize(800, 600));
+    }
+    delete window;
+    bench->close();
+}
+
 TEST_F(SchedulePageTest, WebWindowTitleBarPressKeepsTheCursorAndOnlyTheGenericBarLogsIt)
 {
     startClient();
