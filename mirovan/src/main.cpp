@@ -397,9 +397,12 @@ int main(int argc, char **argv)
 
     // Builds itself and the main window; deleted when it closes at exit.
     auto *schedulePage = new SchedulePage(nullptr);
-    schedulePage->show();
-    schedulePage->activateWindow();
-    schedulePage->raise();
+    // The page has already shown itself or the main window by the start mode: showing it again
+    // here would put the start page beside the class window.
+    if (schedulePage->isVisible()) {
+        schedulePage->activateWindow();
+        schedulePage->raise();
+    }
     schedulePage->runAfterStartPage(
         [startUpload] { LogReporterProxy::instance()->startCrashReport(startUpload); });
     // Work that loads plugins or asks the system waits for the first paint, so the start page shows sooner.
