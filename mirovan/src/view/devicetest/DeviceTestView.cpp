@@ -544,6 +544,11 @@ void DeviceTestView::CloseWindow()
 
 void DeviceTestView::resizeWindow(int width, int height)
 {
+    // Fixed at an empty size the frameless window would vanish for good, as the web windows would.
+    if (width < 1 || height < 1) {
+        qWarning().noquote() << "DeviceTestView::resizeWindow: refused, not a size:" << width << height;
+        return;
+    }
     setFixedSize(width, height);
 }
 

@@ -437,6 +437,18 @@ TEST_F(DeviceTestViewTest, AVolumeThatIsNoWholeNumberLeavesTheSystemVolume)
     });
 }
 
+TEST_F(DeviceTestViewTest, APageRequestForAnEmptySizeIsRefused)
+{
+    enter("student", "1vsN", 1);
+    runInClass([&](DeviceTestView *view) {
+        view->resizeWindow(500, 400);
+        for (const QSize &empty : {QSize(0, 400), QSize(500, 0), QSize(-1, -1)}) {
+            view->resizeWindow(empty.width(), empty.height());
+            EXPECT_EQ(view->maximumSize(), QSize(500, 400)) << empty.width() << "x" << empty.height();
+        }
+    });
+}
+
 TEST_F(DeviceTestViewTest, PageTextsReachTheLogOnOneLineEach)
 {
     enter("student", "1vsN", 1);
