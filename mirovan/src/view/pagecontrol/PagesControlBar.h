@@ -50,6 +50,7 @@ protected slots:
     void slideWillEnd() override;
     void updateSlidePageIndex(int pageIndex, int stepIndex, bool sync) override;
     void updateSlidePageIndex(int pageIndex, int stepIndex) { updateSlidePageIndex(pageIndex, stepIndex, true); }
+    // No page-check slot: nothing would run it, as the bar follows the document's own reports.
     void slot_timeout();
     void slot_updateCurrentPage(int pageIndex, int stepIndex);
 
