@@ -3,6 +3,7 @@
 #include "view/MainWindow.h"
 
 #include "ClientContext.h"
+#include "logtext/LoggedMessage.h"
 #include "report/ReportFunctions.h"
 #include "report/SensorsReportManager.h"
 #include "updatenotice/UpdateNotice.h"
@@ -51,7 +52,8 @@ bool isWebAddress(const QString &text)
 void openDownloadAddress()
 {
     if (!isWebAddress(updateDownloadUrl)) {
-        qWarning().noquote() << "MainWindow: download_url is not a web address, not opened:" << updateDownloadUrl;
+        qWarning().noquote() << "MainWindow: download_url is not a web address, not opened:"
+                           << loggedMessage(updateDownloadUrl);
         return;
     }
     QDesktopServices::openUrl(QUrl(updateDownloadUrl));
@@ -178,7 +180,7 @@ bool MainWindow::startUpgrade()
 
 void MainWindow::OnSetUpdateInfo(QString info)
 {
-    qDebug().noquote() << "MainWindow::OnSetUpdateInfo" << info;
+    qDebug().noquote() << "MainWindow::OnSetUpdateInfo" << loggedMessage(info);
     ClientContext *ctx = ClientContext::instance();
     if (ctx && !ctx->isEnteredClassRoom())
         slot_showUpdateNewArch();
@@ -189,7 +191,7 @@ void MainWindow::onSetUpdateInfoForMac(QString info)
     const QString update = QJsonDocument::fromJson(info.toUtf8()).object().value(QStringLiteral("update")).toString();
     ClientContext *ctx = ClientContext::instance();
     const bool entered = ctx && ctx->isEnteredClassRoom();
-    qDebug().noquote() << "update:" + update << ",is enterroom:" << entered;
+    qDebug().noquote() << "update:" + loggedMessage(update) << ",is enterroom:" << entered;
     if (!entered && update != QLatin1String("0")) {
         qDebug() << "call updateNimbara";
         updateNimbara();

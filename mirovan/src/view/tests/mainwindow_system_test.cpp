@@ -938,6 +938,31 @@ TEST_F(MainWindowSystemTest, ForcedWebUpdateExitsButOpensOnlyWebAddresses)
     EXPECT_TRUE(log.contains("MainWindow: download_url is not a web address, not opened: file:///etc/passwd"));
 }
 
+// The page's texts and its download address are logged escaped, each on one line.
+TEST_F(MainWindowSystemTest, WebUpdateTextsAreLoggedOnOneLine)
+{
+    if (runInOwnProcess())
+        return;
+    startClient();
+    BrowserRecorder browser;
+    context()->setRuntimeValue(
+        "update_info",
+        R"({"update":"1","is_download":"1","tip_text":"New things","download_url":"https://dl.test/x\nforged"})");
+    qortest::LogCapture log;
+    window()->OnSetUpdateInfo("{}\nforged");
+    ASSERT_TRUE(qortest::waitUntil([&] { return !answerer->texts.isEmpty(); }));
+    context()->setEnteredClassRoom(true); // no check through the updater follows
+    window()->onSetUpdateInfoForMac(R"({"update":"1\nforged"})");
+    EXPECT_TRUE(browser.opened.isEmpty());
+    for (const char *label :
+         {"MainWindow::OnSetUpdateInfo", "MainWindow: download_url is not a web address", ",is enterroom:"}) {
+        const QStringList lines = log.messagesWith(QString::fromLatin1(label));
+        ASSERT_EQ(lines.size(), 1) << label;
+        EXPECT_TRUE(lines.first().contains("\\nforged")) << lines.first().toStdString();
+        EXPECT_FALSE(qortest::hasControlCharacter(lines.first())) << label;
+    }
+}
+
 TEST_F(MainWindowSystemTest, WebUpdateDataAfterAClassWasEnteredIsIgnored)
 {
     startClient();
