@@ -51,9 +51,10 @@ bool isWebAddress(const QString &text)
 
 void openDownloadAddress()
 {
+    // The address comes from the page: a file or another scheme would be opened or run by the system.
     if (!isWebAddress(updateDownloadUrl)) {
         qWarning().noquote() << "MainWindow: download_url is not a web address, not opened:"
-                           << loggedMessage(updateDownloadUrl);
+                             << loggedMessage(updateDownloadUrl);
         return;
     }
     QDesktopServices::openUrl(QUrl(updateDownloadUrl));
