@@ -60,8 +60,8 @@ public:
         auto *message = qobject_cast<ConfirmDialog *>(dialog);
         if (!message)
             return false;
-        message->execWaiting();
-        return message->isOk();
+        // False also when the dialog was deleted while open: then there is no answer to read.
+        return message->execWaiting() && message->isOk();
     }
 
     int showToast(EToastTipType kind, const QString &text, int durationMs) override

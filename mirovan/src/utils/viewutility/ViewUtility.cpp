@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QRegion>
 #include <QToolButton>
 
@@ -202,8 +203,13 @@ void popTipDialog(const QString &text, bool centreOnMainWindow, QWidget *parent)
         return;
     // Screen sharing leaves the dialog's window out of the shared picture while it is shown.
     utilityHost().announcePopWindow(dialog, true);
+    // Deleted with its parent while open (a classroom page going away), the dialog is gone with
+    // its window: nothing is left to delete or to announce.
+    QPointer<QDialog> alive = dialog;
     // Waits for an open dialog rather than dropping the tip: a tip never shown is lost to the user.
     windowHost().execMessageDialog(dialog);
+    if (!alive)
+        return;
     dialog->deleteLater();
     utilityHost().announcePopWindow(dialog, false);
 }
@@ -215,9 +221,11 @@ void popTipDialogWithKey(const QString &key, bool centreOnMainWindow, QWidget *p
     if (text.isEmpty())
         return;
     if (QDialog *dialog = makeTipDialog(text, centreOnMainWindow, parent)) {
+        QPointer<QDialog> alive = dialog;
         // Waits for an open dialog rather than dropping the tip, as popTipDialog does.
         windowHost().execMessageDialog(dialog);
-        dialog->deleteLater();
+        if (alive)
+            dialog->deleteLater();
     }
     qDebug().noquote() << QStringLiteral("popTipDialogWithKey end...") + key;
 }
@@ -229,9 +237,11 @@ bool popInquiryDlg(const QString &text, const QString &content, QWidget *parent)
     QDialog *dialog = windows.createMessageDialog(WindowHost::MessageKind::Inquiry, text, content, true, parent);
     if (!dialog)
         return false;
+    QPointer<QDialog> alive = dialog;
     // Waits while another dialog is open: not being shown yet is no answer.
     const bool ok = windows.execMessageDialog(dialog);
-    dialog->deleteLater();
+    if (alive)
+        dialog->deleteLater();
     return ok;
 }
 

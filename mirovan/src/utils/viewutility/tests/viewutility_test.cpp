@@ -432,6 +432,36 @@ TEST_F(ViewUtilityTest, PopInquiryDlgIsTrueOnlyForOk)
     }
 }
 
+// A classroom page that goes away while one of its dialogs is open takes the dialog with it: the
+// call ends without touching it, an inquiry without an answer.
+TEST_F(ViewUtilityTest, ADialogDeletedWithItsParentWhileOpenEndsTheCallCleanly)
+{
+    loadTexts("en");
+    SchedulePage page;
+    page.createAndInitMainUi();
+    page.mainWindow()->show();
+    struct Case {
+        const char *name;
+        std::function<bool(QWidget *)> pop;
+        bool announced;
+    };
+    const Case cases[] = {
+        {"tip", [](QWidget *parent) { popTipDialog("the class is over", true, parent); return false; }, true},
+        {"tip with key", [](QWidget *parent) { popTipDialogWithKey("joinfailed", true, parent); return false; }, false},
+        {"inquiry", [](QWidget *parent) { return popInquiryDlg("leave?", QString(), parent); }, false},
+    };
+    for (const Case &c : cases) {
+        PopWindowRecorder recorder;
+        auto *holder = new QWidget;
+        onNextModalDialog([&](QWidget *) { delete holder; });
+        EXPECT_FALSE(c.pop(holder)) << c.name;
+        // Only the opening is announced: the deleted window is named to nobody afterwards.
+        EXPECT_EQ(recorder.announced.size(), c.announced ? 1 : 0) << c.name;
+        EXPECT_TRUE(page.mainWindow()->hasNoModalDialog()) << c.name;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(ViewUtilityTest, PopInquiryDlgIsFalseWithoutMainWindow)
 {
     EXPECT_FALSE(popInquiryDlg("no main window"));
