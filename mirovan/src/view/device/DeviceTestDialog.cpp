@@ -168,15 +168,20 @@ int DeviceTestDialog::exec()
     if (!main || !main->hasNoModalDialog())
         return 0;
     main->setModalDialog(this);
+    // Deleted with its parent while open, the dialog takes its level timer with it; the tests it
+    // started still stop and the devices still count as checked.
+    const QPointer<DeviceTestDialog> self = this;
+    const QPointer<DeviceController> controller = deviceController;
     const int result = QDialog::exec();
-    if (timerId >= 0) {
+    if (self && timerId >= 0) {
         killTimer(timerId);
         timerId = -1;
     }
     if (MainWindow *still = MainWindow::instance()) {
         still->setModalDialog(nullptr);
         StreamContext::stopDeviceTest();
-        deviceController->setDevicesChecked(true);
+        if (controller)
+            controller->setDevicesChecked(true);
     }
     return result;
 }

@@ -232,6 +232,39 @@ TEST_F(DeviceTestDialogTest, ItRunsOnlyWithoutAnotherModalDialogAndItsCloseMarks
     EXPECT_EQ(SystemInfoManager::instance()->getSpeakerName(), local()->speakerName(local()->currentSpeakerId()));
 }
 
+// A window that goes away while its device test is open takes the dialog with it: the run still
+// ends as a close does, without touching the deleted dialog.
+TEST_F(DeviceTestDialogTest, ADialogDeletedWithItsParentWhileOpenStillEndsItsRunAsAClose)
+{
+    joinAs("teacher");
+    MainWindow window;
+    local()->setDevicesChecked(false);
+    auto *holder = new QWidget;
+    auto *dialog = new DeviceTestDialog(local(), holder);
+    dialog->initView();
+    // The first tick of the level timer: the tests are running.
+    struct FirstTick : QObject {
+        QWidget *holder;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Timer && holder) {
+                QWidget *gone = holder;
+                holder = nullptr;
+                QMetaObject::invokeMethod(qApp, [gone] { delete gone; }, Qt::QueuedConnection);
+            }
+            return false;
+        }
+    } firstTick;
+    firstTick.holder = holder;
+    dialog->installEventFilter(&firstTick);
+    devices.calls.clear();
+    dialog->exec();
+    EXPECT_EQ(firstTick.holder, nullptr);
+    EXPECT_TRUE(devices.calls.contains("stop"));
+    EXPECT_TRUE(local()->isDevicesChecked());
+    EXPECT_TRUE(window.hasNoModalDialog());
+}
+
 namespace {
 // Runs on a display of its own (the screenshot run); the offscreen platform stacks no windows.
 class Screenshots : public DeviceTestDialogTest
