@@ -155,9 +155,11 @@ void AssistantClassBoard::requestChangeStreamSdk(const QString &serviceName, boo
     ConfirmDialog *prompt = ConfirmDialog::create(nullptr, ConfirmDialog::InquiryKind, true);
     servicePrompt_ = prompt;
     prompt->setText(uiText("notifyChangeStreamSdkPrompt"));
+    const QPointer<AssistantClassBoard> self = this;
     const bool confirmed = prompt->execWaiting() && prompt->isOk();
     delete prompt;
-    if (!confirmed)
+    // The board went with its page while the assistant was asked: the class is left.
+    if (!self || !confirmed)
         return;
     // The teacher may have left while the assistant was asked.
     if (teacherId().isEmpty()) {
@@ -233,12 +235,16 @@ void AssistantClassBoard::onRemoteCheckDevices(QString userId)
     requestDialog_ = dialog;
     dialog->setText(uiText("requestRemoteCheckDevicePrompt"));
     dialog->setOkButtonText(remoteCheckButtonText());
+    // The dialog goes with the board when its page is deleted while it is open.
+    const QPointer<AssistantClassBoard> self = this;
     dialog->execWaiting();
-    delete dialog;
-    // Not accepted (cancelled or timed out): the student hears that the check is off.
+    if (self)
+        delete dialog;
+    // Not accepted (cancelled, timed out or the board gone): the student hears that the check is off.
     if (!checks->remoteController())
         checks->finishCheck(false);
-    stopRemoteCheckRequest();
+    if (self)
+        stopRemoteCheckRequest();
 }
 
 void AssistantClassBoard::stopRemoteCheckRequest()
@@ -291,9 +297,12 @@ void AssistantClassBoard::showRemoteDeviceTest()
     auto *test = new StepDeviceTestDialog(remote, true, anchor);
     setDeviceSettingsDialog(test);
     test->initialize();
+    // The test has no parent and outlives a board deleted with its page while it is open.
+    const QPointer<AssistantClassBoard> self = this;
     test->exec();
     delete test;
-    setDeviceSettingsDialog(nullptr);
+    if (self)
+        setDeviceSettingsDialog(nullptr);
 }
 
 void AssistantClassBoard::onRemoteDeviceCheckRejected(QString userId)

@@ -170,7 +170,11 @@ void ClassBoard::showDeviceTestDialog(bool inClassRoomTest)
         // widget the settings folder may not include.
         new DragBase(dialog);
         deviceSettingsDialog_ = dialog;
+        // The dialog goes with the board when its page is deleted while it is open.
+        const QPointer<ClassBoard> self = this;
         dialog->exec();
+        if (!self)
+            return;
         // Deleted once closed: a dialog kept per opening would pile up under the board, each
         // page still listening to the settings and devices.
         delete dialog;
@@ -379,7 +383,11 @@ void ClassBoard::onRemoteDeviceCheckRequest(QString userId, QString userType)
     prompt->setText(uiText("remoteCheckDeviceRequestPrompt"));
     prompt->setOkButtonText(uiText("agree"));
     prompt->setCancelButtonText(uiText("reject"));
+    // The prompt goes with the board when its page is deleted while it is open: no answer then.
+    const QPointer<ClassBoard> self = this;
     prompt->exec();
+    if (!self)
+        return;
     const bool accepted = prompt->isOk();
     delete prompt;
     remoteCheckPrompt_ = nullptr;

@@ -1072,6 +1072,8 @@ void StudentClassBoard::runSignInPrompt()
     if (command.getString(QStringLiteral("cmd")) != QLatin1String("start"))
         return;
     const int seconds = command.getInt(QStringLiteral("duration"));
+    // The prompt goes with the board when its page is deleted while it is open.
+    const QPointer<StudentClassBoard> self = this;
     ConfirmDialog *dialog = ConfirmDialog::create(this, ConfirmDialog::TipKind, true);
     signInDialog_ = dialog;
     dialog->startAutoExit(seconds);
@@ -1082,6 +1084,8 @@ void StudentClassBoard::runSignInPrompt()
         dialog->slot_onTimerAutoExit();
     dialog->setOkButtonText(uiText("largeclassStudentSignInDlgBtnOK"));
     dialog->exec();
+    if (!self)
+        return;
     const bool answered = dialog->isOk();
     if (!signInDialog_) {
         // A sign-out or a newer roll call took it away meanwhile.

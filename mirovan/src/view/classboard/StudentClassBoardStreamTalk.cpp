@@ -105,7 +105,11 @@ void StudentClassBoard::userAuthorizedStreamForLargeClass(const QString &userId,
     if (streamType != StreamTypeNone && prompt) {
         QElapsedTimer clock;
         clock.start();
+        const QPointer<StudentClassBoard> self = this;
         const int result = waitStreamTalkPrompt();
+        // The board went with its page while the student was asked: the class is left.
+        if (!self)
+            return;
         const ReportParams params{{QStringLiteral("duration"), QStringLiteral("%1").arg(clock.elapsed())},
                                   {QStringLiteral("btn_name"), result == PromptAgreed    ? QStringLiteral("agree")
                                                                : result == PromptRefused  ? QStringLiteral("refuse")
@@ -297,7 +301,11 @@ int StudentClassBoard::waitStreamTalkPrompt()
     prompt->setCancelButtonText(promptCancelText());
     if (DeviceController *devices = classController() ? classController()->getDeviceController() : nullptr)
         devices->playNormalAudio(QCoreApplication::applicationDirPath() + QStringLiteral("/require_connect_tip.wav"));
+    // The prompt goes with the board when its page is deleted while it is open: no answer then.
+    const QPointer<StudentClassBoard> self = this;
     prompt->exec();
+    if (!self)
+        return PromptNotShown;
     int result = prompt->isOk() ? PromptAgreed : PromptRefused;
     const bool cancelled = prompt->property("cancelled").toBool();
     delete prompt;

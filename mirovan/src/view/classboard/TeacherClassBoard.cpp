@@ -371,12 +371,15 @@ void TeacherClassBoard::onSendClassRewardFailed(ClassReward::ClassRewardErrorCod
     // The refusal may come from inside a network reply's signal: the modal tip waits for a turn of
     // the event loop of its own, so that the reply is done with before the tip's loop runs.
     QTimer::singleShot(0, this, [this, text] {
-        ConfirmDialog *dialog = ConfirmDialog::create(this, ConfirmDialog::TipKind, true);
+        // Gone with the board when its page is deleted while the tip is open.
+        QPointer<ConfirmDialog> dialog = ConfirmDialog::create(this, ConfirmDialog::TipKind, true);
         centerWidgetOnParent(dialog, this);
         dialog->setText(text);
         NotificationCenter *hub = NotificationCenter::instance();
         emit hub->signal_showPopWindow(dialog, true);
         dialog->exec();
+        if (!dialog)
+            return;
         emit hub->signal_showPopWindow(dialog, false);
         dialog->deleteLater();
     });
@@ -767,7 +770,8 @@ void TeacherClassBoard::sendToggleResult(const ClassEntry *entry, int result)
 
 bool TeacherClassBoard::confirmToggleClass(bool start)
 {
-    ConfirmDialog *dialog = ConfirmDialog::create(this, ConfirmDialog::InquiryKind, true);
+    // Gone with the board when its page is deleted while the question is open: no answer then.
+    QPointer<ConfirmDialog> dialog = ConfirmDialog::create(this, ConfirmDialog::InquiryKind, true);
     dialog->setText(uiText(start ? "confirmstartclassboxhint" : "endclassboxhint"));
     if (classMode() != 3 && statusOf(currentClass()) == 1)
         dialog->setOkButtonText(uiText("confirmstartClass"));
@@ -793,7 +797,12 @@ void TeacherClassBoard::popTipBox(const QString &text)
 
 bool TeacherClassBoard::confirmForClass(const QPointer<const ClassEntry> &entry, bool start)
 {
-    if (!confirmToggleClass(start)) {
+    const QPointer<TeacherClassBoard> self = this;
+    const bool confirmed = confirmToggleClass(start);
+    // The board went with its page while the teacher was asked: nothing is left to answer.
+    if (!self)
+        return false;
+    if (!confirmed) {
         SensorsReportManager::instance()->track(start ? QStringLiteral("PC_Start_Cancel_Click")
                                                       : QStringLiteral("PC_End_Cancel_Click"));
         sendToggleResult(entry, ToggleCancelled);
@@ -1050,12 +1059,15 @@ void TeacherClassBoard::onDesktopRecordFailed(int code, QString errorMsg, bool o
     if (code == 4) {
         setToastShown(QStringLiteral("obs_failedToConnectRTMPServer"), true);
     } else if (code == 6 && onBackup) {
-        ConfirmDialog *dialog = ConfirmDialog::create(this, ConfirmDialog::TipKind, true);
+        // Gone with the board when its page is deleted while the tip is open.
+        QPointer<ConfirmDialog> dialog = ConfirmDialog::create(this, ConfirmDialog::TipKind, true);
         centerWidgetOnParent(dialog, this);
         dialog->setText(uiText("recordFailRemind"));
         NotificationCenter *hub = NotificationCenter::instance();
         emit hub->signal_showPopWindow(dialog, true);
         dialog->exec();
+        if (!dialog)
+            return;
         dialog->deleteLater();
         emit hub->signal_showPopWindow(dialog, false);
     }

@@ -378,7 +378,8 @@ void TeacherClassBoard::sendBlackboardWritingToStorage(const QString &stagingFol
 void TeacherClassBoard::showSaveBlackBoardWritingRetryDlg()
 {
     qDebug() << "TeacherClassBoard::showSaveBlackBoardWritingRetryDlg";
-    ConfirmDialog *dialog = ConfirmDialog::create(this, ConfirmDialog::InquiryKind, true);
+    // Gone with the board when its page is deleted while the question is open: no answer then.
+    QPointer<ConfirmDialog> dialog = ConfirmDialog::create(this, ConfirmDialog::InquiryKind, true);
     UISettings *ui = UISettings::instance();
     dialog->setText(ui->getString(QStringLiteral("saveBlackBoardWringAlllRetryDlgText")));
     dialog->setOkButtonText(ui->getString(QStringLiteral("saveBlackBoardWringAlllRetryDlgBtnRetry")));

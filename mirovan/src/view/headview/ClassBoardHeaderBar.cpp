@@ -13,6 +13,7 @@
 #include "view/MainWindow.h"
 
 #include <QDebug>
+#include <QPointer>
 
 ClassBoardHeaderBar::ClassBoardHeaderBar(QWidget *parent)
     : DoubleClickableFrame(parent)
@@ -50,8 +51,12 @@ void ClassBoardHeaderBar::exitClassRoom()
     ClassEntry *entry = context->getCurrentClass();
     const User *user = context->getCurrentUser();
     if (entry && entry->getStatus() == 2 && !(user && user->isAssistant())) {
+        const QPointer<ClassBoardHeaderBar> self = this;
         const bool leave = popInquiryDlg(UISettings::instance()->getString(QStringLiteral("studentleaveclassroomtip")),
                                          QString(), MainWindow::instance());
+        // The bar went with the classroom page while the user was asked: the class is left.
+        if (!self)
+            return;
         if (!leave) {
             setEnabled(true);
             return;

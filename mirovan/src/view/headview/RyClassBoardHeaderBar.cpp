@@ -348,7 +348,11 @@ void RyClassBoardHeaderBar::exitClassRoom()
         dialog->setText(text("leaveclassroomtip"));
         dialog->setOkButtonText(text("exitClassroomButtonText"));
         // A question that cannot show yet waits for the open dialog instead of counting as OK.
+        const QPointer<RyClassBoardHeaderBar> self = this;
         dialog->execWaiting();
+        // The bar and its question went with the classroom page meanwhile: the class is left.
+        if (!self)
+            return;
         const bool endClass = dialog->isResult(QStringLiteral("endclass"));
         const bool cancel = dialog->isResult(QStringLiteral("cancel"));
         dialog->deleteLater();

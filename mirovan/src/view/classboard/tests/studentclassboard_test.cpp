@@ -1355,3 +1355,76 @@ TEST_F(StudentClassBoardTest, ALargeClassReplayWithoutItsControlFrameIsNotSpread
     EXPECT_EQ(b->replayer()->geometry(), QRect(10, 20, 300, 200));
     EXPECT_TRUE(b->coreVideoFrame()->isHidden());
 }
+
+// Leaving, rejoining or logging out deletes the classroom page while one of the board's questions
+// may still be open: a question of the board goes with the page, a parentless one is answered
+// afterwards, and neither answer reaches the deleted board.
+TEST_F(StudentClassBoardTest, AQuestionOutlivedByItsClassroomPageEndsWithoutAnAnswer)
+{
+    struct Case {
+        const char *name;
+        std::function<StudentClassBoard *()> join;
+        std::function<void(StudentClassBoard *)> open;
+    };
+    const auto student = [this] {
+        RemoteDeviceCheckSession::createInstance();
+        joinClass(QStringLiteral("student"));
+        return board();
+    };
+    const Case cases[] = {
+        {"roll call", student,
+         [](StudentClassBoard *b) { b->onLargeClassSignIn(R"({"cmd":"start","duration":30,"id":"k1"})", "1.0"); }},
+        {"invitation to talk", student,
+         [](StudentClassBoard *b) { EXPECT_EQ(b->waitStreamTalkPrompt(), StudentClassBoard::PromptNotShown); }},
+        {"remote check request", student,
+         [](StudentClassBoard *b) {
+             ASSERT_TRUE(QMetaObject::invokeMethod(b, "onRemoteDeviceCheckRequest", Qt::DirectConnection,
+                                                   Q_ARG(QString, "a1"), Q_ARG(QString, "assistant")));
+         }},
+        {"leave question", student,
+         [](StudentClassBoard *b) {
+             ASSERT_TRUE(QMetaObject::invokeMethod(b->headerBar(), "exitClassRoom", Qt::DirectConnection));
+         }},
+        {"assistant's service question",
+         [this]() -> StudentClassBoard * {
+             joinClass(QStringLiteral("assistant"));
+             memberSignal("userJoined", memberMessage("join", "t1", "teacher", {{"streamService", "rtc"}}));
+             return board<AssistantClassBoard>();
+         },
+         [](StudentClassBoard *b) { static_cast<AssistantClassBoard *>(b)->requestChangeStreamSdk("zego"); }},
+        {"assistant's check request", [this]() -> StudentClassBoard * { return joinAsAssistantBesideStudent(); },
+         [](StudentClassBoard *b) {
+             ASSERT_TRUE(QMetaObject::invokeMethod(b, "onRemoteCheckDevices", Qt::DirectConnection,
+                                                   Q_ARG(QString, "s2")));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StudentClassBoard *b = c.join();
+        ASSERT_NE(b, nullptr);
+        bool asked = false;
+        answerer->custom = [&](QWidget *dialog) {
+            if (!qobject_cast<ConfirmDialog *>(dialog))
+                return false;
+            asked = true;
+            QMetaObject::invokeMethod(window(), &MainWindow::destroyClassRoomPage, Qt::QueuedConnection);
+            // A question with no parent stays and is answered after the page went.
+            QMetaObject::invokeMethod(dialog, "clickOk", Qt::QueuedConnection);
+            return true;
+        };
+        LogCapture log;
+        QSignalSpy leaves(NotificationCenter::instance(), &NotificationCenter::signal_leaveRoom);
+        c.open(b);
+        ASSERT_TRUE(qortest::waitUntil([&] { return !window()->classRoomPage(); }));
+        answerer->custom = nullptr;
+        EXPECT_TRUE(asked);
+        EXPECT_TRUE(leaves.isEmpty());
+        EXPECT_TRUE(window()->hasNoModalDialog());
+        EXPECT_FALSE(log.contains("clicked button"));
+        EXPECT_FALSE(log.contains("--accept"));
+        for (const auto &message : sent)
+            EXPECT_NE(QJsonDocument::fromJson(message.first.toUtf8()).object().value("api").toString(),
+                      "notifyChangeStreamService");
+        fresh();
+    }
+}

@@ -187,6 +187,33 @@ TEST_F(TeacherBlackboardTest, AFailedSaveOffersARetryOnceAndDecliningEndsIt)
     EXPECT_FALSE(toastShown("saveingBlackBoardWringAlll"));
 }
 
+// The classroom page deleted while the retry is asked takes the question with it: no retry.
+TEST_F(TeacherBlackboardTest, ARetryQuestionGoneWithTheClassroomPageEndsTheSave)
+{
+    joinRunningClass({});
+    openPicture();
+    board()->getWhiteBoardPanel()->show();
+    answerFolder();
+    emit NotificationCenter::instance()->signal_saveAllBlackBoard();
+    ASSERT_EQ(pdfs().size(), 1);
+    ASSERT_TRUE(QDir(folder.path()).removeRecursively());
+    bool asked = false;
+    answerer->custom = [&](QWidget *dialog) {
+        if (!qobject_cast<ConfirmDialog *>(dialog))
+            return false;
+        asked = true;
+        QMetaObject::invokeMethod(window(), &MainWindow::destroyClassRoomPage, Qt::QueuedConnection);
+        return true;
+    };
+    QSignalSpy saves(NotificationCenter::instance(), &NotificationCenter::signal_saveAllBlackBoard);
+    emit NotificationCenter::instance()->signal_saveAllBlackBoard();
+    ASSERT_TRUE(qortest::waitUntil([&] { return !window()->classRoomPage(); }));
+    answerer->custom = nullptr;
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(saves.count(), 1);
+    EXPECT_TRUE(window()->hasNoModalDialog());
+}
+
 // The save-all makes an A4 document: one page a cached picture, fitted to the page, not a page
 // the size of the picture.
 TEST_F(TeacherBlackboardTest, SaveAllWritesTheCachedPageOntoAnA4Page)

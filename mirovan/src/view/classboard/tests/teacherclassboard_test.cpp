@@ -988,3 +988,49 @@ TEST_F(TeacherClassBoardTest, ABoardWithoutAClassSendsFiveSoTheButtonComesBack)
     ASSERT_EQ(results.count(), 1);
     EXPECT_EQ(results.at(0).at(1).toInt(), TeacherClassBoard::ToggleFailed);
 }
+
+// Leaving, rejoining or logging out deletes the classroom page while one of the board's dialogs
+// may still be open: the dialog goes with the page, and the question ends without an answer and
+// without touching the board or the dialog again.
+TEST_F(TeacherClassBoardTest, ADialogGoneWithTheClassroomPageWhileOpenEndsItsQuestionCleanly)
+{
+    struct Case {
+        const char *name;
+        int status;
+        std::function<void(TeacherClassBoard *)> open;
+    };
+    const Case cases[] = {
+        {"start question", 1, [](TeacherClassBoard *b) { b->startClass(); }},
+        {"end question", 2, [](TeacherClassBoard *b) { b->startClass(); }},
+        {"leave question", 2,
+         [](TeacherClassBoard *b) {
+             ASSERT_TRUE(QMetaObject::invokeMethod(b->headerBar(), "exitClassRoom", Qt::DirectConnection));
+         }},
+        {"reward refusal tip", 2,
+         [](TeacherClassBoard *b) { b->onSendClassRewardFailed(ClassReward::RewardNetError); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        joinClass(c.status);
+        setInRoom(true);
+        bool asked = false;
+        answerer->custom = [&](QWidget *dialog) {
+            if (!qobject_cast<ConfirmDialog *>(dialog))
+                return false;
+            asked = true;
+            QMetaObject::invokeMethod(window(), &MainWindow::destroyClassRoomPage, Qt::QueuedConnection);
+            return true;
+        };
+        QSignalSpy results(NotificationCenter::instance(), &NotificationCenter::signal_toggleClassResult);
+        QSignalSpy leaves(NotificationCenter::instance(), &NotificationCenter::signal_leaveRoom);
+        c.open(board());
+        ASSERT_TRUE(qortest::waitUntil([&] { return !window()->classRoomPage(); }));
+        answerer->custom = nullptr;
+        EXPECT_TRUE(asked);
+        EXPECT_TRUE(results.isEmpty());
+        EXPECT_TRUE(leaves.isEmpty());
+        EXPECT_EQ(join->startCalls + join->endCalls, 0);
+        EXPECT_TRUE(window()->hasNoModalDialog());
+        fresh();
+    }
+}
