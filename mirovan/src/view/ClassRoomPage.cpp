@@ -408,8 +408,11 @@ void ClassRoomPage::leftImSession()
     if (leaveReason_ == LeaveFromForceExit) {
         leaveReason_ = LeaveFromNormal;
         QTimer::singleShot(1, Qt::PreciseTimer, this, [this] {
+            const QPointer<ClassRoomPage> self = this;
             popTipDialog(UISettings::instance()->getString(QStringLiteral("forcelogout")), true, this);
-            emit signal_leaveClassRoom(eLeaveFrom(leaveReason_));
+            // The page was deleted while its tip was open: nothing is left to leave.
+            if (self)
+                emit signal_leaveClassRoom(eLeaveFrom(leaveReason_));
         });
     } else {
         emit signal_leaveClassRoom(eLeaveFrom(leaveReason_));

@@ -1381,6 +1381,10 @@ TEST_F(StudentClassBoardTest, AQuestionOutlivedByItsClassroomPageEndsWithoutAnAn
              ASSERT_TRUE(QMetaObject::invokeMethod(b, "onRemoteDeviceCheckRequest", Qt::DirectConnection,
                                                    Q_ARG(QString, "a1"), Q_ARG(QString, "assistant")));
          }},
+        {"in-class device settings", student,
+         [](StudentClassBoard *b) {
+             ASSERT_TRUE(QMetaObject::invokeMethod(b, "showDeviceTestDialog", Qt::DirectConnection, Q_ARG(bool, true)));
+         }},
         {"leave question", student,
          [](StudentClassBoard *b) {
              ASSERT_TRUE(QMetaObject::invokeMethod(b->headerBar(), "exitClassRoom", Qt::DirectConnection));
@@ -1404,12 +1408,14 @@ TEST_F(StudentClassBoardTest, AQuestionOutlivedByItsClassroomPageEndsWithoutAnAn
         ASSERT_NE(b, nullptr);
         bool asked = false;
         answerer->custom = [&](QWidget *dialog) {
-            if (!qobject_cast<ConfirmDialog *>(dialog))
+            auto *question = qobject_cast<ConfirmDialog *>(dialog);
+            if (!question && !qobject_cast<SetupDlg *>(dialog))
                 return false;
             asked = true;
             QMetaObject::invokeMethod(window(), &MainWindow::destroyClassRoomPage, Qt::QueuedConnection);
             // A question with no parent stays and is answered after the page went.
-            QMetaObject::invokeMethod(dialog, "clickOk", Qt::QueuedConnection);
+            if (question)
+                QMetaObject::invokeMethod(question, "clickOk", Qt::QueuedConnection);
             return true;
         };
         LogCapture log;
