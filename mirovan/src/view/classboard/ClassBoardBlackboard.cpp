@@ -74,7 +74,11 @@ void ClassBoard::saveBlackboard(bool save)
     // With the note board open beside the course both boards are saved, as a zip.
     const int type =
         noteBoard_ && noteBoard_->isVisible() && noteBoard_->currentContext() ? kZipOfPictures : kSinglePicture;
+    const QPointer<ClassBoard> self = this;
     const QString path = chooseCoursePicturePath(type);
+    // The board went with its page while the file was asked: nothing is left to save.
+    if (!self)
+        return;
     qDebug().noquote() << "ClassBoard::saveBlackboard: type" << type << "to" << path;
     if (path.isEmpty())
         return;

@@ -764,16 +764,21 @@ void ClassBoard::onOpenLocalMedia()
     if (folder.isEmpty())
         folder = StandardPath::getDesktopPath(); // the user's desktop folder
     UISettings *ui = UISettings::instance();
-    QFileDialog dialog(this, ui->getString(QStringLiteral("openLocalMediaFile")), folder,
-                       ui->getString(QStringLiteral("openLocalMediaFilter")));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    window->setModalDialog(&dialog);
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        const QFileInfo file(dialog.selectedFiles().first());
+    // On the heap: a board deleted with its page while the dialog is open deletes it as its child.
+    QPointer<QFileDialog> dialog = new QFileDialog(this, ui->getString(QStringLiteral("openLocalMediaFile")), folder,
+                                                   ui->getString(QStringLiteral("openLocalMediaFilter")));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    window->setModalDialog(dialog);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    window->setModalDialog(nullptr);
+    if (!dialog)
+        return;
+    if (accepted && !dialog->selectedFiles().isEmpty()) {
+        const QFileInfo file(dialog->selectedFiles().first());
         context()->setRuntimeValue(QStringLiteral("LocalMediaPath"), file.absolutePath());
         emit NotificationCenter::instance()->signal_openOnlineDoc(file.filePath(), file.fileName(), QStringList());
     }
-    window->setModalDialog(nullptr);
+    delete dialog;
 }
 
 void ClassBoard::exceptToCapture(int code, QString message)

@@ -260,8 +260,14 @@ QString TeacherClassBoard::chooseSaveFolder(const QString &docId, bool *ok)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     window->setModalDialog(&dialog);
+    const QPointer<TeacherClassBoard> self = this;
     const bool accepted = dialog.exec() == QDialog::Accepted;
     window->setModalDialog(nullptr);
+    // The board went with its page while the folder was asked: nothing is saved.
+    if (!self) {
+        *ok = false;
+        return QString();
+    }
     if (!accepted) {
         chosenFolder_.clear();
         *ok = false;

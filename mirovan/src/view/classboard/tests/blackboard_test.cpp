@@ -79,6 +79,31 @@ private:
 
 } // namespace
 
+// The board deleted while the file is asked (its page went away) saves nothing to the file chosen.
+TEST_F(BlackboardTest, ABoardDeletedWhileItsFileIsAskedSavesNothing)
+{
+    board.reset();
+    KindOnlyDocument document(1);
+    auto *pageBoard = new DocumentBoard(nullptr);
+    pageBoard->setup();
+    pageBoard->document = &document;
+    pageBoard->getWhiteBoardPanel()->show();
+    QPointer<QObject> watch = pageBoard;
+    const QString path = folder.filePath(QStringLiteral("gone.png"));
+    const auto answer = fileDialogAnswer(path);
+    answerer->custom = [&](QWidget *dialog) {
+        if (!qobject_cast<QFileDialog *>(dialog))
+            return false;
+        QMetaObject::invokeMethod(qApp, [&] { delete pageBoard; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(dialog, [dialog, answer] { answer(dialog); }, Qt::QueuedConnection);
+        return true;
+    };
+    pageBoard->saveBlackboard(true);
+    answerer->custom = nullptr;
+    EXPECT_TRUE(watch.isNull());
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
 TEST_F(BlackboardTest, APageIsGrabbedFromTheSlideAreaUnlessItIsAnH5PageWithoutItsPrinter)
 {
     struct Case

@@ -1105,6 +1105,30 @@ TEST_F(ClassBoardTest, TheLocalMediaPickerOpensThePickedFileAndRemembersItsFolde
     EXPECT_TRUE(window()->hasNoModalDialog());
 }
 
+// The picker belongs to the board: the classroom page deleted while it is open takes it along,
+// and nothing is opened or remembered afterwards.
+TEST_F(ClassBoardTest, TheLocalMediaPickerGoneWithTheClassroomPageOpensNothing)
+{
+    joinClass(QStringLiteral("teacher"));
+    bool asked = false;
+    answerer->custom = [&](QWidget *dialog) {
+        if (!qobject_cast<QFileDialog *>(dialog))
+            return false;
+        asked = true;
+        QMetaObject::invokeMethod(window(), &MainWindow::destroyClassRoomPage, Qt::QueuedConnection);
+        return true;
+    };
+    context()->setRuntimeValue("LocalMediaPath", QString());
+    QSignalSpy opened(NotificationCenter::instance(), &NotificationCenter::signal_openOnlineDoc);
+    emit NotificationCenter::instance()->signal_openLocalMedia();
+    ASSERT_TRUE(qortest::waitUntil([&] { return !window()->classRoomPage(); }));
+    answerer->custom = nullptr;
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(context()->getRuntimeValue("LocalMediaPath").isEmpty());
+    EXPECT_TRUE(window()->hasNoModalDialog());
+}
+
 TEST_F(ClassBoardTest, MuteToastsOfferOneUnmuteAndGoWithTheMuteOrOutsideTheClass)
 {
     joinClass(QStringLiteral("teacher"));

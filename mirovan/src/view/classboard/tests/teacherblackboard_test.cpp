@@ -187,6 +187,29 @@ TEST_F(TeacherBlackboardTest, AFailedSaveOffersARetryOnceAndDecliningEndsIt)
     EXPECT_FALSE(toastShown("saveingBlackBoardWringAlll"));
 }
 
+// The classroom page deleted while the folder is asked: nothing is written to the folder chosen.
+TEST_F(TeacherBlackboardTest, AFolderAskedWhileTheClassroomPageGoesSavesNothing)
+{
+    joinRunningClass({});
+    openPicture();
+    board()->getWhiteBoardPanel()->show();
+    answerFolder();
+    const auto answer = answerer->custom;
+    answerer->custom = [&](QWidget *dialog) {
+        if (!qobject_cast<QFileDialog *>(dialog))
+            return false;
+        QMetaObject::invokeMethod(window(), &MainWindow::destroyClassRoomPage, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(dialog, [dialog, answer] { answer(dialog); }, Qt::QueuedConnection);
+        return true;
+    };
+    emit NotificationCenter::instance()->signal_saveAllBlackBoard();
+    ASSERT_TRUE(qortest::waitUntil([&] { return !window()->classRoomPage(); }));
+    answerer->custom = nullptr;
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(pdfs().isEmpty());
+    EXPECT_FALSE(toastShown("saveingBlackBoardWringAlll"));
+}
+
 // The classroom page deleted while the retry is asked takes the question with it: no retry.
 TEST_F(TeacherBlackboardTest, ARetryQuestionGoneWithTheClassroomPageEndsTheSave)
 {
