@@ -771,11 +771,15 @@ void VirovovuFrame::onInsertImage()
     if (main)
         main->setModalDialog(fileDialog_);
     QPointer<QFileDialog> dialog(fileDialog_);
+    const QPointer<VirovovuFrame> self(this);
     QString file;
     if (fileDialog_->exec() == QDialog::Accepted && dialog && !dialog->selectedFiles().isEmpty())
         file = dialog->selectedFiles().first();
     if (main)
         main->setModalDialog(nullptr);
+    // The bar deleted while the picture was asked took its dialog with it: nothing is inserted.
+    if (!self)
+        return;
     delete dialog.data();
     fileDialog_ = nullptr;
     const QFileInfo info(file);
