@@ -75,7 +75,17 @@ void TeacherClassBoard::onShareScreen()
     if (newFrontEnd) {
         if (!screenshare_)
             screenshare_ = new ScreenshareManager(nullptr);
-        if (!screenshare_->selectDialog()) {
+        const QPointer<TeacherClassBoard> self = this;
+        const QPointer<ScreenshareManager> share = screenshare_;
+        const bool chosen = share->selectDialog();
+        // The board went with its page while the source was chosen: its unparented manager
+        // starts no share and goes too.
+        if (!self) {
+            if (share)
+                share->deleteLater();
+            return;
+        }
+        if (!chosen) {
             // A manager serves one share; a cancelled choice started none, so none is kept.
             screenshare_->deleteLater();
             screenshare_ = nullptr;

@@ -93,6 +93,32 @@ TEST_F(TeacherShareTest, GatherModeOpensOverTheVideoWhileTheOlderFrontEndShares)
     EXPECT_FALSE(ToastTipManager::instance()->isToastShown(QStringLiteral("muststepdownfirst")));
 }
 
+// The classroom page deleted while the source is chosen: the choice starts nothing, and the
+// board's share manager goes too.
+TEST_F(TeacherShareTest, ASourceChosenAfterTheClassroomPageWentStartsNoShare)
+{
+    joinRunningClass({"s1"});
+    ASSERT_TRUE(context()->isNewScreenShare());
+    QPointer<QObject> manager;
+    answerer->custom = [&](QWidget *dialog) {
+        auto *source = qobject_cast<ScreenshareDialog *>(dialog);
+        if (!source)
+            return false;
+        manager = board()->screenshareManager();
+        QMetaObject::invokeMethod(window(), &MainWindow::destroyClassRoomPage, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(source->startButton(), "click", Qt::QueuedConnection);
+        return true;
+    };
+    QSignalSpy recordTypes(board(), &TeacherClassBoard::signal_updateRecordType);
+    emit board()->floatExploreFrame()->signal_shareScreen();
+    ASSERT_TRUE(qortest::waitUntil([&] { return !window()->classRoomPage(); }));
+    answerer->custom = nullptr;
+    EXPECT_TRUE(recordTypes.isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(manager.isNull());
+    EXPECT_FALSE(context()->getClassController() && context()->getClassController()->isScreenSharing());
+}
+
 TEST_F(TeacherShareTest, TheCoursewareIsMaskedWhileSharedAndACaptureErrorEndsTheShare)
 {
     joinRunningClass({"s1"});
