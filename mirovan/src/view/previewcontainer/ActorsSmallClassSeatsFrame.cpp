@@ -17,6 +17,7 @@
 
 #include <QDebug>
 #include <QEvent>
+#include <QPointer>
 
 using smallclassseats::context;
 using smallclassseats::maxStudents;
@@ -194,8 +195,13 @@ void ActorsSmallClassSeatsFrame::reportLayoutChange() const
 
 void ActorsSmallClassSeatsFrame::askToChangeLayout()
 {
-    if (layoutType_ == 1 && !popInquiryDlg(text(QStringLiteral("changelayouttip")), QString(), MainWindow::instance()))
-        return;
+    if (layoutType_ == 1) {
+        const QPointer<ActorsSmallClassSeatsFrame> self = this;
+        const bool confirmed = popInquiryDlg(text(QStringLiteral("changelayouttip")), QString(), MainWindow::instance());
+        // The seats went with the classroom page while the question was open.
+        if (!self || !confirmed)
+            return;
+    }
     // Counted are the seats on the platform (floating windows and the primary view), as the tip says.
     if (layoutType_ == 1 || platformSeatCount(true) < 5) {
         changeSeatlayout(true);

@@ -3,6 +3,8 @@
 #include "view/previewcontainer/tests/SeatContainerFixture.h"
 
 #include "adapter/imsession/NotificationCenter.h"
+#include "tests/NextModalDialog.h"
+#include "view/SchedulePage.h"
 #include "view/dialog/ConfirmDialog.h"
 #include "view/previewcontainer/ActorsSmallClassPreviewFrameFlexible.h"
 #include "view/previewframe/PreviewControlBar.h"
@@ -206,6 +208,28 @@ TEST_F(SwitchableTest, RemovingTheFirstStudentOfThePageStartsItAtTheNextOne)
 }
 
 // The layout chosen last on this computer comes back; only "0" means the grid.
+// The strip deleted while the teacher is asked for the other layout (its page went away) changes
+// nothing once the question is answered.
+TEST_F(SwitchableTest, AStripDeletedWhileTheLayoutIsAskedChangesNothing)
+{
+    open();
+    ASSERT_EQ(strip->layoutTypeValue(), 1);
+    SchedulePage page;
+    page.createAndInitMainUi();
+    const QString stored = context()->getRuntimeValue(QStringLiteral("smallClassLayout"));
+    QPointer<QWidget> gone = strip;
+    bool asked = false;
+    dialogtest::onNextModalDialog([&](QWidget *dialog) {
+        asked = qobject_cast<ConfirmDialog *>(dialog) != nullptr;
+        QMetaObject::invokeMethod(qApp, [this] { container.reset(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(dialog, "clickOk", Qt::QueuedConnection);
+    });
+    ASSERT_TRUE(QMetaObject::invokeMethod(strip, "onChangeLayoutClick", Qt::DirectConnection));
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_EQ(context()->getRuntimeValue(QStringLiteral("smallClassLayout")), stored);
+}
+
 TEST_F(SwitchableTest, TheStoredLayoutIsTakenAtStart)
 {
     struct Case
