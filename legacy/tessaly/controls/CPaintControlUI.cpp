@@ -389,6 +389,8 @@ void CPaintControlUI::DoEvent(TEventUI &event)
 {
     const POINT pt = event.ptMouse;
     const RECT zone = GetDrawZone();
+    // Each case returns when the tool and state handle the event; the rest (the mouse tool, a
+    // move with no button held, a text or shape double click) goes to the base control.
     switch (event.Type) {
     case UIEVENT_BUTTONDOWN:
     case UIEVENT_DBLCLICK: {
@@ -397,38 +399,50 @@ void CPaintControlUI::DoEvent(TEventUI &event)
             beginStroke(1, pt, true);
             if (!dbl && m_pManager && samplesWhileDrawing())
                 m_pManager->SetTimer(this, kSampleTimer, 1);
-        } else if (m_tool == ToolEraser) {
+            return;
+        }
+        if (m_tool == ToolEraser) {
             m_bErasing = true;
-        } else if (m_tool == ToolText && !dbl) {
+            return;
+        }
+        if (m_tool == ToolText && !dbl) {
             if (m_pManager) {
                 auto *click = new TextToolClick{pt.x, pt.y, zone};
                 m_pManager->SendNotify(this, L"texttool", 0, reinterpret_cast<LPARAM>(click));
             }
-        } else if (m_tool == ToolShape && !dbl) {
+            return;
+        }
+        if (m_tool == ToolShape && !dbl) {
             beginStroke(m_shapeKind, pt, false);
             m_anchor = m_point = pt;
             std::fill(std::begin(m_corners), std::end(m_corners), POINT{0, 0});
             m_cornersSet = false;
+            return;
         }
-        return;
+        break;
     }
     case UIEVENT_MOUSEMOVE:
         if (m_tool == ToolPen && m_bDrawing) {
             addPoint(pt);
-        } else if (m_tool == ToolEraser && m_bErasing) {
+            return;
+        }
+        if (m_tool == ToolEraser && m_bErasing) {
             if (eraserHit(pt)) {
                 if (m_pManager)
                     m_pManager->SendNotify(this, L"paintobjchanged", 2, LPARAM(m_selected->objectId()));
                 m_selected = nullptr;
                 Invalidate();
             }
-        } else if (m_tool == ToolShape && m_bDrawing) {
+            return;
+        }
+        if (m_tool == ToolShape && m_bDrawing) {
             m_point = pt;
             shapeCorners(m_current.shapeKind, m_anchor, m_point, m_corners);
             m_cornersSet = true;
             Invalidate();
+            return;
         }
-        return;
+        break;
     case UIEVENT_TIMER:
         if (event.wParam == kSampleTimer) {
             if (m_tool == ToolPen && m_bDrawing && m_pManager) {
@@ -449,23 +463,29 @@ void CPaintControlUI::DoEvent(TEventUI &event)
             if (PtInRect(&zone, pt))
                 addPoint(pt);
             finishFreehand();
-        } else if (m_tool == ToolEraser && m_bErasing) {
+            return;
+        }
+        if (m_tool == ToolEraser && m_bErasing) {
             m_bErasing = false;
             m_selected = nullptr;
             Invalidate();
-        } else if (m_tool == ToolShape && m_bDrawing) {
+            return;
+        }
+        if (m_tool == ToolShape && m_bDrawing) {
             m_bDrawing = false;
             finishShape();
+            return;
         }
-        return;
+        break;
     case UIEVENT_MOUSEHOVER:
         if (isTeacherRole(CGlobalContext::instance()->userRole())) {
             if (CGlobalContext::instance()->roomInfo().publishMode != 2)
                 m_sToolTip = uiText(83, L"").toStdWString().c_str();
             else
                 m_sToolTip.Empty();
+            return;
         }
-        return;
+        break;
     case UIEVENT_SETCURSOR:
         if (m_tool == ToolPen || m_tool == ToolShape)
             ::SetCursor(programCursor(130));

@@ -838,4 +838,66 @@ TEST_F(PaintControlTest, TheCursorFollowsTheTool)
     legacy::setCursorPosForTesting(POINT{-1, -1});
 }
 
+// A layout that keeps the mouse events its children leave to their base control (which passes
+// them up to the parent).
+class MouseEventLog : public DuiLib::CVerticalLayoutUI
+{
+public:
+    void DoEvent(TEventUI &event) override
+    {
+        if (event.Type == UIEVENT_MOUSEMOVE || event.Type == UIEVENT_BUTTONDOWN || event.Type == UIEVENT_BUTTONUP ||
+            event.Type == UIEVENT_DBLCLICK)
+            types.append(event.Type);
+        CVerticalLayoutUI::DoEvent(event);
+    }
+    QList<int> types;
+};
+
+TEST(PaintControlEvents, EventsNoToolHandlesGoToTheBaseControl)
+{
+    CGlobalContext::instance()->userInfo().userId = 42;
+    SkinWindow wnd{QStringLiteral(R"(<Window size="800,600"><MouseEventLog name="log">
+      <PaintControl name="surface"/></MouseEventLog></Window>)")};
+    wnd.extraFactory = [](const QString &tag) -> CControlUI * {
+        return tag == QLatin1String("mouseeventlog") ? new MouseEventLog : nullptr;
+    };
+    ASSERT_NE(wnd.open(), 0u);
+    auto *log = wnd.find<MouseEventLog>("log");
+    auto *surface = wnd.find<CPaintControlUI>("surface");
+    ASSERT_NE(log, nullptr);
+    ASSERT_NE(surface, nullptr);
+    const int move = UIEVENT_MOUSEMOVE, down = UIEVENT_BUTTONDOWN, up = UIEVENT_BUTTONUP, dbl = UIEVENT_DBLCLICK;
+    const struct
+    {
+        int tool;
+        QList<int> passedUp;
+    } cases[] = {
+        {ToolMouse, {move, down, move, up, dbl, up}}, // draws nothing: everything goes up
+        {ToolPen, {move}},                            // a move with no button held
+        {ToolEraser, {move}},
+        {ToolText, {move, move, up, dbl, up}},        // only the press reports the click
+        {ToolShape, {move, dbl, up}},                 // a double click begins no shape
+    };
+    for (const auto &c : cases) {
+        surface->setTool(c.tool);
+        log->types.clear();
+        duitest::NotificationRecorder rec(wnd.paintManager());
+        mouse(wnd, WM_MOUSEMOVE, 100, 100);
+        mouse(wnd, WM_LBUTTONDOWN, 100, 100, MK_LBUTTON);
+        mouse(wnd, WM_MOUSEMOVE, 140, 120, MK_LBUTTON);
+        mouse(wnd, WM_LBUTTONUP, 140, 120);
+        mouse(wnd, WM_LBUTTONDBLCLK, 200, 200, MK_LBUTTON);
+        mouse(wnd, WM_LBUTTONUP, 200, 200);
+        EXPECT_EQ(log->types, c.passedUp) << "tool " << c.tool;
+        for (const auto &e : rec.entries) {
+            if (e.type == "paintobjchanged" && e.wParam == 1)
+                delete reinterpret_cast<PaintStroke *>(e.lParam);
+            else if (e.type == "texttool")
+                delete reinterpret_cast<TextToolClick *>(e.lParam);
+        }
+    }
+    ::DestroyWindow(wnd);
+    duitest::settle();
+}
+
 } // namespace
