@@ -715,9 +715,13 @@ void CPaintControlUI::drawNote(HDC hDC, const TextNote &n, DWORD highlight, cons
         }
     }
     const QString text = n.text.toQString();
+    // Windows' text drawing breaks a line at a CR (a note written there ends its lines so), where
+    // Qt's would show a space: the breaks are drawn as LF.
+    QString lines = text;
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (n.zoneWidth == zw) {
         const int font = n.sizeIndex <= 2 ? kTextSkinFonts[n.sizeIndex] : 0;
-        CRenderEngine::DrawText(hDC, m_pManager, r, n.text, colour, font,
+        CRenderEngine::DrawText(hDC, m_pManager, r, lines.toStdWString().c_str(), colour, font,
                                 DuiLib::DT_WORDBREAK | DuiLib::DT_EDITCONTROL | DuiLib::DT_VCENTER);
         return;
     }
@@ -770,7 +774,7 @@ void CPaintControlUI::drawNote(HDC hDC, const TextNote &n, DWORD highlight, cons
     p->save();
     p->setFont(font);
     p->setPen(argb(colour));
-    p->drawText(toQRect(r), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, text);
+    p->drawText(toQRect(r), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, lines);
     p->restore();
 }
 

@@ -641,6 +641,38 @@ TEST_F(PaintControlTest, AScaledNoteTooWideForTheZoneShrinksUntilItsLineFits)
     EXPECT_LE(bottom, 60);
 }
 
+// A note written on Windows breaks its lines with CR (or CR LF): each break starts a new line, as
+// a LF does, whether the note is drawn at its own size or scaled.
+TEST_F(PaintControlTest, ACarriageReturnInANoteBreaksTheLine)
+{
+    const struct
+    {
+        const char *what;
+        int zoneWidth;
+        int zoneHeight;
+    } cases[] = {{"unscaled", 800, 600}, {"scaled", 400, 300}};
+    for (const auto &c : cases) {
+        auto drawn = [&](const QString &text) {
+            TextNote note;
+            note.text = CString(text);
+            note.zoneWidth = std::uint16_t(c.zoneWidth);
+            note.zoneHeight = std::uint16_t(c.zoneHeight);
+            note.left = 10;
+            note.top = 10;
+            note.right = std::int16_t(c.zoneWidth / 2);
+            note.bottom = std::int16_t(c.zoneHeight / 2);
+            note.colourIndex = 4;
+            const PaintObject shown(7, note);
+            surface->setPaintObjects({&shown});
+            return duitest::grab(wnd);
+        };
+        const QImage broken = drawn(QStringLiteral("top\nbottom"));
+        EXPECT_TRUE(drawn(QStringLiteral("top\rbottom")) == broken) << c.what;
+        EXPECT_TRUE(drawn(QStringLiteral("top\r\nbottom")) == broken) << c.what;
+        EXPECT_FALSE(drawn(QStringLiteral("top bottom")) == broken) << c.what << ": the break drew nothing";
+    }
+}
+
 TEST_F(PaintControlTest, FallbackDrawingStillDrawsTheLine)
 {
     surface->setGdiplusFailed(true);
