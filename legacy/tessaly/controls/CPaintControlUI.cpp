@@ -668,6 +668,7 @@ void CPaintControlUI::drawCorners(HDC hDC, const PaintPen &pen)
     p->save();
     p->setRenderHint(QPainter::Antialiasing, true);
     p->setPen(QPen(argb(pen.colour), pen.width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+    p->setBrush(Qt::NoBrush);
     QPointF c[5];
     for (int i = 0; i < 5; ++i)
         c[i] = QPointF(m_corners[i].x, m_corners[i].y);

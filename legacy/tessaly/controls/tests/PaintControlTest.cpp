@@ -8,6 +8,7 @@
 #include "common/CLogger.h"
 
 #include "duilib/UIManager.h"
+#include "gdi/Gdi.h"
 #include "win/Monitor.h"
 #include "win/Window.h"
 
@@ -927,6 +928,53 @@ TEST(PaintControlEvents, EventsNoToolHandlesGoToTheBaseControl)
             else if (e.type == "texttool")
                 delete reinterpret_cast<TextToolClick *>(e.lParam);
         }
+    }
+    ::DestroyWindow(wnd);
+    duitest::settle();
+}
+
+// A control painted before the surface that draws a GDI rectangle, which leaves the DC's brush
+// (white) on the shared painter.
+class GdiRectangle : public DuiLib::CControlUI
+{
+public:
+    void PaintText(HDC hDC) override { ::Rectangle(hDC, m_rcItem.left, m_rcItem.top, m_rcItem.right, m_rcItem.bottom); }
+};
+
+// The shape being dragged is an outline over the page whatever an earlier control left on the
+// painter: the objects inside it stay visible.
+TEST(PaintControlShapes, TheShapeBeingDrawnIsNotFilled)
+{
+    CGlobalContext::instance()->userInfo().userId = 42;
+    SkinWindow wnd{QStringLiteral(R"(<Window size="800,600"><VerticalLayout bkcolor="#FFFFFFFF">
+      <GdiRectangle height="10"/><PaintControl name="surface"/></VerticalLayout></Window>)")};
+    wnd.extraFactory = [](const QString &tag) -> CControlUI * {
+        return tag == QLatin1String("gdirectangle") ? new GdiRectangle : nullptr;
+    };
+    ASSERT_NE(wnd.open(), 0u);
+    auto *surface = wnd.find<CPaintControlUI>("surface");
+    ASSERT_NE(surface, nullptr);
+    const RECT zone = surface->GetPos();
+    const int zw = zone.right - zone.left, zh = zone.bottom - zone.top;
+    PaintPen wide = penOf(0xFF000000, 14, 1);
+    PaintStroke line = strokeOf({{50, 190}, {350, 190}}, 1, zw, zh);
+    line.id = 2;
+    const PaintObject pen(PaintObject::FreehandPen, 42, wide), stroke(42, line);
+    surface->setPaintObjects({&pen, &stroke});
+    ASSERT_EQ(duitest::grab(wnd).pixel(200, zone.top + 190) & 0xFFFFFF, 0x000000u) << "the line under the shape";
+    for (int kind = 2; kind <= 5; ++kind) {
+        surface->setTool(ToolShape);
+        surface->setShapeKind(kind);
+        mouse(wnd, WM_LBUTTONDOWN, 100, zone.top + 100, MK_LBUTTON);
+        mouse(wnd, WM_MOUSEMOVE, 300, zone.top + 300, MK_LBUTTON);
+        const QImage shot = duitest::grab(wnd);
+        EXPECT_EQ(shot.pixel(200, zone.top + 190) & 0xFFFFFF, 0x000000u) << "kind " << kind;
+        duitest::NotificationRecorder rec(wnd.paintManager());
+        mouse(wnd, WM_LBUTTONUP, 300, zone.top + 300);
+        for (const auto &e : rec.entries)
+            if (e.type == "paintobjchanged" && e.wParam == 1)
+                delete reinterpret_cast<PaintStroke *>(e.lParam);
+        surface->setPaintObjects({&pen, &stroke});
     }
     ::DestroyWindow(wnd);
     duitest::settle();
