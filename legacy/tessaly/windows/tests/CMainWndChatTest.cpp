@@ -134,6 +134,18 @@ protected:
              [this] { return CString(output_->GetTextWithCodes()).toQString().count("[/flower]"); }},
         };
     }
+    static QString tooFast() { return said(81, "The message is too fast to send"); }
+    // After one went out: the same send 2999 ms later is held back and told, 3000 ms later it goes.
+    void expectTheNextWaitsThePace(const PacedSend &c, win32::ManualTickClock &clock)
+    {
+        clock.advance(2999);
+        c.send();
+        EXPECT_EQ(c.sent(), 1) << "2999 ms after the first went out";
+        EXPECT_TRUE(outputText().contains(tooFast()));
+        clock.advance(1);
+        c.send();
+        EXPECT_EQ(c.sent(), 2) << "3000 ms after the first went out";
+    }
     // Forty lines, more than the output shows: its scroll bar.
     QScrollBar *fillPastTheView()
     {
@@ -238,7 +250,7 @@ TEST_F(CMainWndChatTest, SendingChecksTheStudentPaceEmptinessAndLength)
     typeAndSend("second");
     EXPECT_TRUE(outputText().contains("first"));
     EXPECT_FALSE(outputText().contains("second"));
-    EXPECT_TRUE(outputText().contains(said(81, "The message is too fast to send")));
+    EXPECT_TRUE(outputText().contains(tooFast()));
     EXPECT_EQ(CString(input_->GetText()), CString(L"second"));
     // The flower has its own pace.
     duitest::click(window_->GetHWND(), window_->paintManager(), "FlowerBtn");
@@ -250,9 +262,9 @@ TEST_F(CMainWndChatTest, SendingChecksTheStudentPaceEmptinessAndLength)
     typeAndSend("one");
     typeAndSend("two");
     EXPECT_TRUE(outputText().contains("two"));
-    EXPECT_FALSE(outputText().contains(said(81, "The message is too fast to send")));
+    EXPECT_FALSE(outputText().contains(tooFast()));
     duitest::click(window_->GetHWND(), window_->paintManager(), "FlowerBtn");
-    EXPECT_TRUE(outputText().contains(said(81, "The message is too fast to send"))) << "right after the first flower";
+    EXPECT_TRUE(outputText().contains(tooFast())) << "right after the first flower";
 
     output_->SetText(L"");
     typeAndSend("   ");
@@ -270,8 +282,7 @@ TEST_F(CMainWndChatTest, SendingChecksTheStudentPaceEmptinessAndLength)
     EXPECT_TRUE(outputText().contains(said(28, "The message is too long to send")));
 }
 
-// The pace holds back only a send that follows one: the first text and the first flower go out
-// even while the clock still reads under 3000 ms, and a second one waits the full 3000 ms.
+// A text or flower the protocol client could not send is followed by the offline notice.
 TEST_F(CMainWndChatTest, ATextOrFlowerTheClassNeverGotIsToldInTheOutput)
 {
     // No classroom server behind this window: every send fails.
@@ -287,24 +298,19 @@ TEST_F(CMainWndChatTest, ATextOrFlowerTheClassNeverGotIsToldInTheOutput)
     EXPECT_EQ(int(mainwndtest::logText().count("Error : chat message not sent")) - logged, told);
 }
 
+// The pace holds back only a send that follows one: the first text and the first flower go out
+// even while the clock still reads under 3000 ms, and a second one waits the full 3000 ms.
 TEST_F(CMainWndChatTest, TheFirstTextAndFlowerGoOutWhateverTheClockReads)
 {
     CGlobalContext::instance()->setUserRole(1);
-    const QString tooFast = said(81, "The message is too fast to send");
     for (const PacedSend &c : pacedSends()) {
         SCOPED_TRACE(c.what);
         win32::ManualTickClock clock(1000);
         output_->SetText(L"");
         c.send();
         EXPECT_EQ(c.sent(), 1) << "the first at tick " << clock.now();
-        EXPECT_FALSE(outputText().contains(tooFast));
-        clock.advance(2999);
-        c.send();
-        EXPECT_EQ(c.sent(), 1);
-        EXPECT_TRUE(outputText().contains(tooFast));
-        clock.advance(1);
-        c.send();
-        EXPECT_EQ(c.sent(), 2) << "3000 ms after the first";
+        EXPECT_FALSE(outputText().contains(tooFast()));
+        expectTheNextWaitsThePace(c, clock);
     }
 }
 
@@ -313,7 +319,6 @@ TEST_F(CMainWndChatTest, TheFirstTextAndFlowerGoOutWhateverTheClockReads)
 TEST_F(CMainWndChatTest, ThePaceCountsFromTheEndOfASlowSend)
 {
     CGlobalContext::instance()->setUserRole(1);
-    const QString tooFast = said(81, "The message is too fast to send");
     for (const PacedSend &c : pacedSends()) {
         SCOPED_TRACE(c.what);
         win32::ManualTickClock clock(1000);
@@ -330,13 +335,7 @@ TEST_F(CMainWndChatTest, ThePaceCountsFromTheEndOfASlowSend)
         QObject::disconnect(writing);
         ASSERT_EQ(c.sent(), 1);
         ASSERT_EQ(clock.now(), 2000u);
-        clock.advance(2999);
-        c.send();
-        EXPECT_EQ(c.sent(), 1) << "2999 ms after the first went out";
-        EXPECT_TRUE(outputText().contains(tooFast));
-        clock.advance(1);
-        c.send();
-        EXPECT_EQ(c.sent(), 2) << "3000 ms after the first went out";
+        expectTheNextWaitsThePace(c, clock);
     }
 }
 
