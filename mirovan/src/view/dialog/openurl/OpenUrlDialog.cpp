@@ -68,6 +68,10 @@ OpenUrlDialog::OpenUrlDialog(QWidget *parent)
 
 OpenUrlDialog::~OpenUrlDialog()
 {
+    // Deleted while shown (by its owner or its parent window): no hide event reaches this class
+    // any more, yet listeners still hear that the dialog went away.
+    if (isVisible())
+        emit signal_hide();
     delete ui_;
 }
 

@@ -77,4 +77,31 @@ TEST_F(OpenUrlDialogTest, FirstCursorMoveGivesTheGreenBorderForGood)
     EXPECT_TRUE(dialog->testAttribute(Qt::WA_DeleteOnClose));
 }
 
+TEST_F(OpenUrlDialogTest, DeletingAShownDialogStillAnnouncesTheHide)
+{
+    struct Case
+    {
+        const char *name;
+        bool withParent;
+    };
+    for (const Case c : {Case{"on its own", false}, Case{"with its parent window", true}}) {
+        auto *parent = c.withParent ? new QWidget : nullptr;
+        if (parent)
+            parent->show();
+        auto *shown = new OpenUrlDialog(parent);
+        int hidden = 0;
+        QObject::connect(shown, &OpenUrlDialog::signal_hide, [&hidden] { ++hidden; });
+        shown->show();
+        if (parent)
+            delete parent;
+        else
+            delete shown;
+        EXPECT_EQ(hidden, 1) << c.name;
+    }
+    // A dialog already hidden announced it then, and not again when deleted.
+    dialog->hide();
+    delete dialog.data();
+    EXPECT_EQ(hides, 1);
+}
+
 } // namespace
