@@ -486,6 +486,8 @@ void RyClassBoardActionFrame::playbackChangeChannel()
             break;
         }
     }
+    // Parented to the frame rather than the main window: the chooser belongs to the replay-line button
+    // and is a window of its own either way.
     auto *popup = new playbackChangeChannelPopupView(this, lines.size(), current);
     popup->setupUI();
     popup->showAt(replayLineButton_);

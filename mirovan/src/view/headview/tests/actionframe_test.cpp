@@ -413,6 +413,27 @@ TEST_F(ActionFrameTest, QualityIconsAndTheMainStreamFilter)
     }
 }
 
+TEST_F(ActionFrameTest, BuildTakesTheCurrentStreamQuality)
+{
+    struct Case
+    {
+        const char *role, *category, *setting;
+        int quality;
+        const char *image;
+    };
+    // The icon is set while the row is built, whether or not the setting shows the button yet.
+    for (const Case &c : QList<Case>{{"teacher", "1vsN", "true", 3, "icon_wifi_poor"},
+                                     {"teacher", "1vsN", "", 4, "icon_wifi_bad"},
+                                     {"student", "largeClass", "", 2, "icon_wifi_good"}}) {
+        enter(c.role, c.category, 1);
+        setConfig("streamSessionEnabledAfterJoinClass", c.setting);
+        engine->setQuality(c.quality);
+        build();
+        EXPECT_TRUE(networkStyle().contains(QString("images/%1'").arg(c.image))) << c.role << " " << c.quality;
+    }
+    engine->setQuality(0);
+}
+
 TEST_F(ActionFrameTest, TeacherPresenceInTheLargeClass)
 {
     enter("student", "largeClass", 2);
