@@ -285,6 +285,8 @@ void CTabWnd::reloadDocTabs(std::uint64_t selectId)
         if (data.startsWith(QLatin1String("type=ppt;")) || data.startsWith(QLatin1String("type=image;")))
             bar->RemoveAt(i);
     }
+    // An empty list adds no tab to set the close buttons: the lone whiteboard could be closed.
+    updateCloseFlags();
     std::vector<DocFileBrief> files;
     CDocFileManager::instance().listFiles(files);
     for (const DocFileBrief &f : files) {

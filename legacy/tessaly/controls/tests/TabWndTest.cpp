@@ -646,6 +646,21 @@ TEST_F(TabWndTest, ClosingATabByItsButtonSendsItsRecordAndSelectsTheFirst)
     EXPECT_EQ(sent(840, 1).size(), 1);
 }
 
+// A reload from an empty document list leaves the first whiteboard alone in the strip: it can no
+// longer be closed.
+TEST_F(TabWndTest, AReloadThatLeavesOneTabTakesItsCloseButtonAway)
+{
+    ASSERT_TRUE(tab_->addPptTab(999, 1, "old.pptx"));
+    tab_->reloadDocTabs(0);
+    ASSERT_EQ(tab_->tabCount(), 1);
+    duitest::layout(*tab_);
+    duitest::grab(*tab_);
+    const RECT close = tab_->tabAt(0)->closeRect();
+    duitest::clickAt(*tab_, POINT{(close.left + close.right) / 2, (close.top + close.bottom) / 2});
+    duitest::settle();
+    EXPECT_EQ(tab_->tabCount(), 1);
+}
+
 TEST_F(TabWndTest, SlidesPageByButtonsKeysWheelAndTheEdit)
 {
     QTemporaryDir dir;
