@@ -60,7 +60,9 @@ void UiShareSelect::InitWindow()
             break;
         item->setSource(entry);
         body->Add(item->root());
-        item->setSelected(i == s_selectedIndex);
+        // Only the chosen entry is marked; the others keep the frame colour of their skin.
+        if (i == s_selectedIndex)
+            item->setSelected(true);
         m_items.push_back(std::move(item));
     }
     list->release();

@@ -11,6 +11,10 @@
 
 #include "Win32TestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,9 +66,17 @@ protected:
     void SetUp() override
     {
         win32test::useTestRuntimeDir();
+        useProjectSkins();
+    }
+    void TearDown() override
+    {
+        duitest::settle();
+        useProjectSkins(); // a test that reads other skins leaves none of them to the next
+    }
+    static void useProjectSkins()
+    {
         CPaintManagerUI::SetResourcePath(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin").toStdWString().c_str());
     }
-    void TearDown() override { duitest::settle(); }
 
     UINT run(bool screensOnly, std::function<void(UiShareSelect &)> act, TRTCScreenCaptureSourceInfo *chosen = nullptr)
     {
@@ -151,6 +163,34 @@ TEST_F(ShareSelectTest, TheFirstEntryStartsSelectedAndAChoiceMovesTheBorderAndIs
     EXPECT_EQ(chosen.type, 0);
     EXPECT_EQ(chosen.sourceId, 103);
     EXPECT_STREQ(chosen.sourceName, "Browser");
+}
+
+TEST_F(ShareSelectTest, OnOpeningOnlyTheFirstEntryIsMarkedAndTheOthersKeepTheirSkinsFrame)
+{
+    // The entry skin with a frame colour of its own, beside the picker's skin.
+    QTemporaryDir skins;
+    ASSERT_TRUE(skins.isValid());
+    const QString source = QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin/Skin/");
+    ASSERT_TRUE(QDir(skins.path()).mkdir("Skin"));
+    ASSERT_TRUE(QFile::copy(source + "ShareSelect.xml", skins.path() + "/Skin/ShareSelect.xml"));
+    QFile in(source + "ShareSelectItem.xml");
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray item = in.readAll();
+    ASSERT_TRUE(item.contains("bordercolor=\"#FF626567\""));
+    item.replace("bordercolor=\"#FF626567\"", "bordercolor=\"#FF123456\"");
+    QFile out(skins.path() + "/Skin/ShareSelectItem.xml");
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(item);
+    out.close();
+    CPaintManagerUI::SetResourcePath(skins.path().toStdWString().c_str());
+
+    QList<DWORD> borders;
+    run(false, [&](UiShareSelect &p) {
+        for (int i = 0; i < p.entryCount(); ++i)
+            borders << border(p, i);
+        p.Close(2);
+    });
+    EXPECT_EQ(borders, (QList<DWORD>{0xFF00A4FF, 0xFF123456, 0xFF123456, 0xFF123456, 0xFF123456}));
 }
 
 TEST(ImageCanvas, AThumbnailIsStretchedOverTheWholeCanvasAndAShortOneDrawsNothing)
