@@ -87,7 +87,9 @@ CSettingWnd::~CSettingWnd() = default;
 CControlUI *CSettingWnd::CreateControl(LPCTSTR pstrClass)
 {
     const CDuiString name(pstrClass);
-    if (name.CompareNoCase(L"WinContainer") == 0)
+    // The settings skin names its window container in exactly this case; only the other two tags
+    // are matched without regard to case.
+    if (name == L"WinContainer")
         return new CWinContainerUI;
     if (name.CompareNoCase(L"ActProgress") == 0)
         return new CActProgressUI;

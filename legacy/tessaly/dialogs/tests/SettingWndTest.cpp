@@ -429,15 +429,17 @@ TEST_F(SettingWndTest, TheRecordingUnitsAndTheFolderTitleComeOnlyFromALanguageTa
     EXPECT_TRUE(tableless);
 }
 
-// Skin tags are matched without regard to case, as in every window of the client.
-TEST(SettingWndFactoryTest, SkinTagsAreMatchedWithoutRegardToCase)
+// The window container's tag is matched in its exact case, the level bar's and the label combo's
+// without regard to case.
+TEST(SettingWndFactoryTest, TheContainerTagIsExactAndTheOtherTagsIgnoreCase)
 {
     struct Factory : CSettingWnd
     {
         using CSettingWnd::CreateControl;
     } factory;
+    for (const wchar_t *tag : {L"wincontainer", L"WINCONTAINER", L"Wincontainer"})
+        EXPECT_EQ(std::unique_ptr<CControlUI>(factory.CreateControl(tag)), nullptr) << QString::fromWCharArray(tag).toStdString();
     dialogtest::expectFactoryMakes(factory, {{L"WinContainer", L"WinContainerUI"},
-                                             {L"wincontainer", L"WinContainerUI"},
                                              {L"ActProgress", L"ActProgressUI"},
                                              {L"ACTPROGRESS", L"ActProgressUI"},
                                              {L"TQLabelComboBox", L"TQLabelComboBoxUI"},
