@@ -73,6 +73,9 @@ ClassBoard::ClassBoard(QWidget *parent)
     setObjectName(QStringLiteral("ClassBoard"));
     coreVideoHolder_ = new VideoHolder();
     coreVideoHolder_->setParent(this);
+    // The seats' status bars tell the core video by this flag: a shared screen there shows no
+    // volume, network or offline mark.
+    coreVideoHolder_->setPrimaryView(true);
     virovovuRoom_ = QSharedPointer<VirovovuRoom>::create();
     onlineTest_ = new WebOnlineTest(this);
     rewardPlayers_ = new ClassRewardPlayers(this);
@@ -335,6 +338,8 @@ NoteBoardPanel *ClassBoard::createNoteBoardPanel(NoteBoardPanel *panel)
 
 void ClassBoard::createWhiteboardToolBar()
 {
+    // Without a tool bar nothing switches the drawing mode off here: at set-up the panel's mode is
+    // off and the room not entered yet, so there is nothing to switch.
     if (virovovuFrame_ || !classController_ || !classController_->isVirovovuEnabled())
         return;
     // A large group class gives its students no whiteboard tools.

@@ -13,6 +13,8 @@
 #include "view/common/FrameBase.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/previewframe/CoreVideoFrame.h"
+#include "view/previewframe/PreviewStatusBar.h"
+#include "adapter/streamcontext/StreamContextSignal.h"
 #include "view/previewframe/VideoForegroundFrame.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"
 
@@ -261,6 +263,25 @@ TEST_F(CoreSeatTest, AScreenShareInTheCoreVideoCarriesNoNameBar)
     QCoreApplication::processEvents();
     ASSERT_NE(core->controlWidget(), nullptr);
     EXPECT_FALSE(core->controlWidget()->isVisible());
+}
+
+TEST_F(CoreSeatTest, AScreenShareInTheCoreVideoShowsNoVolumeMark)
+{
+    ClassBoard *b = teacherBoard();
+    ASSERT_NE(b, nullptr);
+    CoreVideoFrame *core = b->coreVideoFrame();
+    auto camera = publishCamera(QStringLiteral("s5"));
+    QSignalSpy rendered(b->coreVideoHolder(), &VideoHolder::signal_rendered);
+    ASSERT_TRUE(send(b, "streamAdded", streamJson("addStream", "s5", "student", 1, 6)));
+    ASSERT_TRUE(qortest::waitUntil([&] { return rendered.count() > 0; }, 20000));
+    RyPreviewStatusBar *bar = core->statusBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->volumeLabel(), nullptr);
+    ASSERT_TRUE(bar->isVolumeVisible());
+    QMap<QObject *, StreamVolumeLevel> volumes;
+    volumes.insert(b->coreVideoHolder()->videoSource(), StreamVolumeLevel(3));
+    emit StreamContextSignal::instance()->signal_streamVolumedChanged(volumes);
+    EXPECT_TRUE(bar->volumeLabel()->isHidden());
 }
 
 // The student's board: the teacher leaving hides the core overlay, his stream coming back into the
