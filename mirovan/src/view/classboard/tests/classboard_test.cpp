@@ -27,6 +27,7 @@
 #include "view/classboard/tests/RoleBoardSupport.h"
 #include "view/exploreframe/FloatExploreFrame.h"
 #include "view/common/ToastTipManager.h"
+#include "view/common/toasttip/TipBarBase.h"
 #include "view/common/CommonBubbleTips.h"
 #include "modules/performance/PerformanceCenter.h"
 #include "modules/screenshare/ScreenMask.h"
@@ -1454,3 +1455,48 @@ TEST_F(ClassBoardTest, MemoryWarningsFollowTheSecondLevelSetting)
         EXPECT_TRUE(toasts->isToastShown(c.toast)) << c.level << " " << c.size;
     }
 }
+
+namespace {
+
+struct ToastAnchorCase
+{
+    const char *category;
+    bool onBoard;
+};
+
+void PrintTo(const ToastAnchorCase &c, std::ostream *os)
+{
+    *os << c.category;
+}
+
+class ToastAnchorTest : public ClassBoardTest, public ::testing::WithParamInterface<ToastAnchorCase>
+{
+};
+
+} // namespace
+
+// A large class's toasts lie on the board itself; every other class's on the main window's layer.
+TEST_P(ToastAnchorTest, AToastLiesOnTheAnchorOfItsClassKind)
+{
+    joinClass(QStringLiteral("teacher"), GetParam().category);
+    ASSERT_NE(board(), nullptr);
+    QWidget *host = window()->hostWidget();
+    ASSERT_NE(host, nullptr);
+    const auto tipsOn = [](QWidget *anchor) {
+        return anchor->findChildren<TipBarBase *>(QString(), Qt::FindDirectChildrenOnly).size();
+    };
+    const int onBoard = tipsOn(board());
+    const int onHost = tipsOn(host);
+    ToastTipManager *toasts = ToastTipManager::instance();
+    ASSERT_NE(toasts->makeToast(StayToast, QStringLiteral("anchorProbe"), 0, nullptr), 0);
+    EXPECT_EQ(tipsOn(board()) - onBoard, GetParam().onBoard ? 1 : 0);
+    EXPECT_EQ(tipsOn(host) - onHost, GetParam().onBoard ? 0 : 1);
+    toasts->clearTips();
+}
+
+INSTANTIATE_TEST_SUITE_P(ClassKinds, ToastAnchorTest,
+                         ::testing::Values(ToastAnchorCase{"largeClass", true}, ToastAnchorCase{"1vsN", false},
+                                           ToastAnchorCase{"smallClass", false}),
+                         [](const ::testing::TestParamInfo<ToastAnchorCase> &info) {
+                             return std::string(info.param.category);
+                         });
