@@ -4,6 +4,7 @@
 #include "view/tests/MainWindowFixture.h"
 
 #include "view/classboard/tests/RoleBoardSupport.h"
+#include "ChildTestRun.h"
 
 #include "adapter/imsession/NotificationCenter.h"
 #include "logtext/LoggedMessage.h"
@@ -367,6 +368,21 @@ protected:
         ASSERT_NE(studentBoard(), nullptr);
     }
 };
+
+// The whiteboard of a large group class is the teacher's: its students get no tool bar even
+// though their controller uses the whiteboard.
+TEST_F(LargeGroupStudentBoardTest, TheStudentGetsNoWhiteboardToolBar)
+{
+    // The profile is read once per process: this one runs alone in a child.
+    if (!qortest::runningAsTestChild()) {
+        qortest::runCurrentTestInChild();
+        return;
+    }
+    writeAppFile(QStringLiteral("profile.ini"), R"({"default": {"control": {"virovovu": "enabled"}}})");
+    ASSERT_NO_FATAL_FAILURE(joinAsStudent(2));
+    ASSERT_TRUE(context()->getClassController()->isVirovovuEnabled());
+    EXPECT_EQ(studentBoard()->virovovuToolBar(), nullptr);
+}
 
 TEST_F(LargeGroupStudentBoardTest, TheRankButtonOpensTheGroupRankingPage)
 {
