@@ -5,6 +5,7 @@
 
 #include "adapter/captureadapter/CaptureAdapter.h"
 #include "adapter/captureadapter/PlayerAdapter.h"
+#include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "adapter/imsession/streamsession/StreamSessionMemento.h"
@@ -1500,3 +1501,47 @@ INSTANTIATE_TEST_SUITE_P(ClassKinds, ToastAnchorTest,
                          [](const ::testing::TestParamInfo<ToastAnchorCase> &info) {
                              return std::string(info.param.category);
                          });
+
+namespace {
+
+// The number of connections to a signal of the sender, protected in QObject.
+struct ConnectionCount : QObject
+{
+    using QObject::receivers;
+};
+
+int connectionsTo(const QObject *sender, const char *signal)
+{
+    return (sender->*(&ConnectionCount::receivers))(signal);
+}
+
+} // namespace
+
+TEST_F(ClassBoardTest, ASecondSetupMakesNoSecondSetOfConnections)
+{
+    joinClass(QStringLiteral("teacher"));
+    ClassBoard *b = board();
+    ASSERT_NE(b, nullptr);
+    struct Case
+    {
+        const QObject *sender;
+        const char *signal;
+    };
+    const Case cases[] = {
+        {DefaultImSession::instance(), SIGNAL(signal_joined(QString))},
+        {DefaultImSession::instance(), SIGNAL(signal_userJoined(QString))},
+        {NotificationCenter::instance(), SIGNAL(signal_classStarted(const ClassEntry *))},
+        {NotificationCenter::instance(), SIGNAL(signal_refreshClassroom())},
+        {NotificationCenter::instance(), SIGNAL(signal_changeStreamService(QString, QString))},
+        {StreamContextSignal::instance(), SIGNAL(signal_initializeSuccessed())},
+    };
+    QList<int> before;
+    for (const Case &c : cases) {
+        ASSERT_NE(c.sender, nullptr) << c.signal;
+        before << connectionsTo(c.sender, c.signal);
+        EXPECT_GT(before.last(), 0) << c.signal;
+    }
+    b->setup();
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        EXPECT_EQ(connectionsTo(cases[i].sender, cases[i].signal), before.at(i)) << cases[i].signal;
+}
