@@ -121,7 +121,7 @@ CoreVideoFrame *ClassBoard::findCoreVideoHolder(const QString &userId) const
 
 void ClassBoard::streamAdded(QString streamInfo)
 {
-    qDebug().noquote() << "ClassBoard::streamAdded: " + streamInfo;
+    qDebug().noquote() << "ClassBoard::streamAdded: " + loggedMessage(streamInfo);
     Json json(streamInfo);
     const QString roomId = json.getString(QStringLiteral("roomId"));
     const QString actorId = json.getString(QStringLiteral("actorId"));
@@ -133,7 +133,7 @@ void ClassBoard::streamAdded(QString streamInfo)
     const QString service = json.getString(QStringLiteral("streamService"));
     // The stream id keys the player and its entry; a message without one names no stream to play.
     if (streamUrl.isEmpty()) {
-        qWarning().noquote() << "ClassBoard::streamAdded: no stream in " + streamInfo;
+        qWarning().noquote() << "ClassBoard::streamAdded: no stream in " + loggedMessage(streamInfo);
         return;
     }
     doAddStream(roomId, actorId, actorName, actorType, streamUrl, StreamType(streamType), playMode, service);
@@ -181,7 +181,7 @@ void ClassBoard::doAddStream(QString roomId, QString actorId, QString actorName,
         }
     }
     if (role == QLatin1String("teacher")) {
-        qDebug().noquote() << "ClassBoard::doAddStream:teacher stream:" + streamUrl;
+        qDebug().noquote() << "ClassBoard::doAddStream:teacher stream:" + loggedMessage(streamUrl);
         AVQualityReporter::instance()->setTeacherStreamId(streamUrl);
     }
     // The link-up flag is the class controller's stream-talk flag.
@@ -228,7 +228,7 @@ void ClassBoard::postStreamAdded(PlayerEntry *entry)
 {
     if (!entry)
         return;
-    qDebug().noquote() << "ClassBoard::postStreamAdded:" + entry->roomId;
+    qDebug().noquote() << "ClassBoard::postStreamAdded:" + loggedMessage(entry->roomId);
     const User *me = currentUser();
     if (me && !me->isAssistant() && entry->user && entry->user->isAssistant())
         ToastTipManager::instance()->makeToast(AutoCloseToast, QStringLiteral("voiceWatchOpenTips"), 3000, nullptr);
@@ -327,7 +327,7 @@ void ClassBoard::addScreenSharePlayer(PlayerEntry *entry)
 
 void ClassBoard::streamRemoved(QString streamInfo)
 {
-    qDebug().noquote() << "ClassBoard::streamRemoved:" + streamInfo;
+    qDebug().noquote() << "ClassBoard::streamRemoved:" + loggedMessage(streamInfo);
     Json json(streamInfo);
     doRemoveStream(json.getString(QStringLiteral("streamUrl")));
     if (remoteScreenShareShown_ && currentClass_ && actorsPreviewFrame_ && labelsTeacherShare())
@@ -356,7 +356,7 @@ void ClassBoard::doRemoveStream(QString url)
 
 void ClassBoard::postStreamRemoved(PlayerEntry *entry)
 {
-    qDebug().noquote() << "ClassBoard::postStreamRemoved:" + entry->streamUrl;
+    qDebug().noquote() << "ClassBoard::postStreamRemoved:" + loggedMessage(entry->streamUrl);
     if (actorsPreviewFrame_ && entry->user)
         actorsPreviewFrame_->removeActorPreview(entry->user->getId(), entry->streamType);
     if (entry->player && coreVideoHolder_->videoSource() == entry->player) {
@@ -374,7 +374,7 @@ void ClassBoard::postStreamRemoved(PlayerEntry *entry)
 
 void ClassBoard::streamChanged(QString streamInfo)
 {
-    qDebug().noquote() << "ClassBoard::streamChanged: " + streamInfo;
+    qDebug().noquote() << "ClassBoard::streamChanged: " + loggedMessage(streamInfo);
     Json json(streamInfo);
     const QString url = json.getString(QStringLiteral("streamUrl"));
     const int type = json.getInt(QStringLiteral("streamType"));
@@ -396,7 +396,7 @@ void ClassBoard::doChangeStream(QString streamUrl, StreamType streamType, Stream
 
 void ClassBoard::postStreamChanged(PlayerEntry *entry)
 {
-    qDebug().noquote() << "ClassBoard::postStreamChanged:" + entry->streamUrl;
+    qDebug().noquote() << "ClassBoard::postStreamChanged:" + loggedMessage(entry->streamUrl);
     const User *me = currentUser();
     const bool inCore = entry->player && coreVideoHolder_->videoSource() == entry->player;
     const QString userId = entry->user ? entry->user->getId() : QString();
@@ -762,7 +762,7 @@ void ClassBoard::onOpenLocalMedia()
         return;
     QString folder = context()->getRuntimeValue(QStringLiteral("LocalMediaPath"));
     if (folder.isEmpty())
-        folder = StandardPath::getDesktopPath(); // the user's desktop folder
+        folder = StandardPath::getDesktopPath(); // USERPROFILE\Desktop on Windows; USERPROFILE is unset elsewhere
     UISettings *ui = UISettings::instance();
     // On the heap: a board deleted with its page while the dialog is open deletes it as its child.
     QPointer<QFileDialog> dialog = new QFileDialog(this, ui->getString(QStringLiteral("openLocalMediaFile")), folder,
@@ -784,13 +784,13 @@ void ClassBoard::onOpenLocalMedia()
 void ClassBoard::exceptToCapture(int code, QString message)
 {
     qDebug() << "ClassBoard::exceptToCapture";
-    qDebug() << ",code=" << code;
-    qDebug().noquote() << ",message=" + message;
+    qDebug().noquote() << ",code=" + QString::number(code);
+    qDebug().noquote() << ",message=" + loggedMessage(message);
 }
 
 void ClassBoard::onScreenCaptureError(int errorCode, QString message)
 {
     qDebug() << "ClassBoard::onScreenCaptureError";
-    qDebug() << ",code=" << errorCode;
-    qDebug().noquote() << ",message=" + message;
+    qDebug().noquote() << ",code=" + QString::number(errorCode);
+    qDebug().noquote() << ",message=" + loggedMessage(message);
 }

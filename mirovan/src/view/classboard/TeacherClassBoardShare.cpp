@@ -6,6 +6,7 @@
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
+#include "logtext/LoggedMessage.h"
 #include "docmanager/DocContainer.h"
 #include "docmanager/DocItem.h"
 #include "docmanager/MutiDocManager.h"
@@ -267,7 +268,7 @@ void TeacherClassBoard::onScreenCaptureError(int errorCode, QString message)
 {
     qDebug() << "ClassBoard::exceptToCapture:";
     qDebug().nospace() << ",code=" << errorCode;
-    qDebug().noquote() << ",message=" + message;
+    qDebug().noquote() << ",message=" + loggedMessage(message);
     unshareScreen();
 }
 

@@ -652,7 +652,7 @@ void TeacherClassBoard::postStreamAdded(PlayerEntry *entry)
     ClassBoard::postStreamAdded(entry);
     if (entry->playMode == 0 || !entry->user)
         return;
-    qDebug().noquote() << "TeacherClassBoard::postStreamAdded:" + entry->streamUrl;
+    qDebug().noquote() << "TeacherClassBoard::postStreamAdded:" + loggedMessage(entry->streamUrl);
     const QString uid = entry->user->getId();
     const bool partial = classMode() == 4 && config("smallClassMode") == QLatin1String("partial");
     StreamSession *session = StreamSession::instance();
@@ -694,7 +694,7 @@ void TeacherClassBoard::postStreamChanged(PlayerEntry *entry)
     if (!entry)
         return;
     ClassBoard::postStreamChanged(entry);
-    qDebug().noquote() << "TeacherClassBoard::postStreamChanged:" + entry->streamUrl;
+    qDebug().noquote() << "TeacherClassBoard::postStreamChanged:" + loggedMessage(entry->streamUrl);
     // A "partial" small class relays the authorised students' streams: their changes too.
     const bool partial = classMode() == 4 && config("smallClassMode") == QLatin1String("partial");
     if (!partial || !entry->user || !authorizedStreams.contains(entry->user->getId()))
@@ -708,7 +708,7 @@ void TeacherClassBoard::postStreamRemoved(PlayerEntry *entry)
 {
     if (!entry)
         return;
-    qDebug().noquote() << "TeacherClassBoard::postStreamRemoved:" + entry->streamUrl;
+    qDebug().noquote() << "TeacherClassBoard::postStreamRemoved:" + loggedMessage(entry->streamUrl);
     const bool partial = classMode() == 4 && config("smallClassMode") == QLatin1String("partial");
     if (partial) {
         if (StreamSession *session = StreamSession::instance())

@@ -3,6 +3,8 @@
 // joins with and its leave.
 #include "view/tests/MainWindowFixture.h"
 
+#include "TestSupport.h"
+
 #include "adapter/captureadapter/CaptureAdapter.h"
 #include "adapter/captureadapter/PlayerAdapter.h"
 #include "adapter/imsession/DefaultImSession.h"
@@ -311,6 +313,40 @@ TEST_F(ClassBoardTest, ALargeClassNamesAKnownUserAsItsStreamDoes)
     ASSERT_EQ(board()->players().size(), 1);
     EXPECT_EQ(board()->players().first()->user->getName(), "Lin Yi");
     EXPECT_EQ(board()->players().first()->user->getType(), "student");
+}
+
+// A stream message is outside text: whatever line breaks or bulk it carries, the board's log lines
+// stay one line each and bounded, and so do the capture errors the media engine reports.
+TEST_F(ClassBoardTest, StreamMessagesAndCaptureErrorsAreLoggedOnOneBoundedLineEach)
+{
+    joinClass(QStringLiteral("teacher"));
+    ClassBoard *b = board();
+    const QString url = QStringLiteral("app1_c1_t2_1\r\nClassBoard::forged");
+    const QString bulk(200000, QLatin1Char('x'));
+    const QJsonObject fields{{"api", "addStream"}, {"roomId", "c1\nforged"}, {"actorId", "t2"},
+                             {"actorName", "t2"}, {"actorType", "teacher"}, {"streamUrl", url},
+                             {"streamType", 3}, {"playMode", 2}, {"streamService", "rtc"}, {"bulk", bulk}};
+    // A line break between the members is still a well-formed message.
+    const QString added = QString::fromUtf8(QJsonDocument(fields).toJson(QJsonDocument::Indented));
+    QJsonObject changedFields = fields;
+    changedFields.insert("api", "changeStream");
+    changedFields.insert("playMode", 3);
+    const QString changed = QString::fromUtf8(QJsonDocument(changedFields).toJson(QJsonDocument::Indented));
+    const QString removed = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"api", "removeStream"}, {"streamUrl", url}, {"bulk", bulk}}).toJson());
+
+    qortest::LogCapture log;
+    send("streamAdded", added);
+    ASSERT_NE(b->findPlayerEntry(url), nullptr);
+    send("streamChanged", changed);
+    EXPECT_EQ(b->findPlayerEntry(url)->playMode, 3);
+    send("streamRemoved", removed);
+    EXPECT_EQ(b->findPlayerEntry(url), nullptr);
+    for (const char *slot : {"exceptToCapture", "onScreenCaptureError"})
+        ASSERT_TRUE(QMetaObject::invokeMethod(b, slot, Qt::DirectConnection, Q_ARG(int, 7),
+                                              Q_ARG(QString, QStringLiteral("device lost\nClassBoard::forged"))));
+    qortest::expectLinesWholeAndBounded(log, 40000);
+    EXPECT_EQ(log.messagesWith(QStringLiteral(",code=7")).size(), 2);
 }
 
 TEST_F(ClassBoardTest, StatusAtTheJoinDecidesMaskAndMediaRoom)
