@@ -259,7 +259,8 @@ void CGiftWnd::readBalance()
     const int count = JsonHelper::arraySize(list);
     for (int i = 0; i < count; ++i) {
         JsonArray entry;
-        if (!JsonHelper::arrayAt(list, i, entry)) {
+        // An entry that is no object has no currency to read: it counts as unreadable, not as another currency.
+        if (!JsonHelper::arrayAt(list, i, entry) || !entry.value.isObject()) {
             CLogger::instance().logf(L"Error : Request for Balance, Get Json list item(%d) failed, url=%s", i,
                                      logged.c_str());
             continue;

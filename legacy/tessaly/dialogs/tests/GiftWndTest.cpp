@@ -465,6 +465,8 @@ TEST_F(GiftWndTest, BalanceRepliesShowTheFirstRmbEntryAndOtherwiseKeepTheShownBa
          "Error : Request for Balance, parse Json item 'balance' failed, url=http://"},
         {R"({"result":{"list":[{"currency":"RMB"}]}})", "20.50",
          "Error : Request for Balance, parse Json item 'balance' failed, url=http://"},
+        {R"({"result":{"list":[5,{"currency":"RMB","balance":3}]}})", "3.00",
+         "Error : Request for Balance, Get Json list item(0) failed, url=http://"},
         {R"({"result":{"list":[{"currency":"RMB","balance":7}]}})", "7.00", nullptr},
     };
     for (const auto &c : cases) {
