@@ -213,6 +213,7 @@ bool CGiftWnd::obtainSession()
     bool success = false;
     if (!reply || !JsonHelper::getBool(*reply, L"success", success)) {
         CLogger::instance().logf(L"Error : Request for Cookid, success = false");
+        // A body that is no JSON is a broken reply, not a refused ticket: nothing to tell the user.
         if (!reply)
             return false;
     }
