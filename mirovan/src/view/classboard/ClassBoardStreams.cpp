@@ -659,7 +659,8 @@ void ClassBoard::adjustCameraCaptureResolution()
         if (selfPreviewHolder_->previewFrame() && selfPreviewHolder_->sourceType() == VideoSourceLocalCamera) {
             widget = selfPreviewHolder_->previewFrame()->renderWindow();
         } else if (actorsPreviewFrame_) {
-            // The own seat may float in a window of its own.
+            // The own seat may float in a window of its own. The container finds seats by the
+            // streams they carry, and the own camera seat carries video and audio (3).
             const PreviewVideoHolder *seat =
                 actorsPreviewFrame_->findActorPreview(selfPreviewHolder_->actorId(), StreamTypeVideoAudio);
             if (seat && seat->previewFrame())
