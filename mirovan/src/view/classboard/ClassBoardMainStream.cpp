@@ -148,6 +148,12 @@ QString ClassBoard::onGetLiveStreamUrl()
 
 void ClassBoard::onLiveStreamUrlFetched(const QString &address)
 {
+    // An answer that comes after the main stream went off tells the user nothing: the stream
+    // it was asked for is no longer shown, and a class end has closed the toasts already.
+    if (address.isEmpty() && !mainStreamShown_) {
+        qDebug() << "ClassBoard::onLiveStreamUrlFetched: no address, the main stream is off";
+        return;
+    }
     if (address.isEmpty()) {
         qDebug() << " rtmp is empty";
         ToastTipManager::instance()->makeToast(AutoCloseToast, QStringLiteral("noLiveStreamUrl"), 2000, nullptr);

@@ -293,6 +293,24 @@ TEST_F(MainStreamTest, NoAddressIsToldAndReported)
     EXPECT_EQ(beacons.with("itype", "samecity").first().value("extra"), "onHttpGetLiveStreamUrl-failed");
 }
 
+TEST_F(MainStreamTest, AnEmptyAnswerAfterTheMainStreamWentOffIsNotTold)
+{
+    service.route("/phoenix/live_stream",
+                  qortest::TestHttpServer::Response::ok(R"({"data":{"teacherLive":{"liveRecords":[]}}})"));
+    MainStreamBoard board(nullptr);
+    board.setup();
+    auto *fetcher = board.findChild<LiveStreamUrlFetcher *>();
+    ASSERT_NE(fetcher, nullptr);
+    QSignalSpy fetched(fetcher, &LiveStreamUrlFetcher::signal_fetched);
+    qortest::LogCapture log;
+    board.show(true);
+    ASSERT_TRUE(fetcher->isFetching());
+    board.show(false);
+    ASSERT_TRUE(qortest::waitUntil([&] { return fetched.count() == 1; }, 10000));
+    // The answer is told (log, toast and tip go together) only while the stream is shown.
+    EXPECT_FALSE(log.contains(" rtmp is empty"));
+}
+
 // A same-city student board shows the main stream over the core video, or the slides, as the
 // teacher's messages say.
 TEST_F(MainStreamTest, TheSameCityStudentFollowsTheMainStreamMessages)
