@@ -26,7 +26,8 @@ void CSliderWnd::InitWindow()
             slider->SetActValue(m_activity);
         }
     }
-    if (CControlUI *check = m_PaintManager.FindControl(m_kind == 1 ? L"SpeakerCheck" : L"MicCheck"))
+    const wchar_t *box = m_kind == 1 ? L"SpeakerCheck" : m_kind == 2 ? L"MicCheck" : nullptr;
+    if (CControlUI *check = box ? m_PaintManager.FindControl(box) : nullptr)
         check->SetVisible(true);
     makeLayered(m_hWnd, 200);
 }

@@ -154,6 +154,26 @@ TEST_F(SmallPopupsTest, SliderTellsEveryMoveWithItsKindAndHidesWhenTheMouseLeave
     }
 }
 
+// Each box belongs to its kind: a slider of neither kind shows no box at all.
+TEST_F(SmallPopupsTest, SliderShowsOnlyTheBoxOfItsKind)
+{
+    const struct
+    {
+        int kind;
+        bool speaker, mic;
+    } cases[] = {{1, true, false}, {2, false, true}, {0, false, false}, {3, false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto *w = new CSliderWnd(owner_.GetHWND(), 40, c.kind, 0);
+        ASSERT_TRUE(w->Create(owner_.GetHWND(), L"SpeakerSliderWnd", 0x90000000, 0x00000080));
+        duitest::layout(*w);
+        EXPECT_EQ(w->paintManager().FindControl(L"SpeakerCheck")->IsVisible(), c.speaker);
+        EXPECT_EQ(w->paintManager().FindControl(L"MicCheck")->IsVisible(), c.mic);
+        w->Close(0);
+        duitest::settle();
+    }
+}
+
 // Only their own buttons close them: an Escape that closed the chooser left the member choosing
 // with no answer for the main window.
 TEST_F(SmallPopupsTest, EscapeAndEnterCloseNoneOfThem)
