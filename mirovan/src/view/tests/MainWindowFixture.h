@@ -158,8 +158,10 @@ public:
         QWidget *dialog = QApplication::activeModalWidget();
         if (!dialog || !dialog->isVisible() || dialog == lastCustom_)
             return;
+        // An answer may delete the dialog (with the window it belongs to).
+        const QPointer<QWidget> shown(dialog);
         if (custom && custom(dialog)) {
-            lastCustom_ = dialog;
+            lastCustom_ = shown;
             return;
         }
         if (auto *confirmDialog = qobject_cast<ConfirmDialog *>(dialog)) {
