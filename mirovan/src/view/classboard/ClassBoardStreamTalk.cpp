@@ -19,6 +19,8 @@ void ClassBoard::stopStreamTalkTracker(const QString &userId)
 {
     if (!streamTalkTracker_ || (!userId.isEmpty() && userId != streamTalkTrackerUser_))
         return;
+    // Its timer may already be due: a dropped invitation must not time out after all.
+    streamTalkTracker_->blockSignals(true);
     streamTalkTracker_->deleteLater();
     streamTalkTracker_ = nullptr;
     streamTalkTrackerUser_.clear();

@@ -57,6 +57,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace mainwindowtest;
 
@@ -1440,6 +1441,50 @@ TEST_F(ClassBoardTest, VoiceWatchRunsTheCaptureAndAnnouncesTheLocalStreamOnlyWit
         EXPECT_EQ(controller->getDeviceController()->isVoiceWatch(), s.enabled);
         EXPECT_TRUE(qortest::waitUntil([&] { return b->cameraCapture()->isStopped() == !s.enabled; }));
         EXPECT_EQ(streamSessionMemento->mLocalStreams.contains(stream), s.announced);
+    }
+}
+
+// Notes the stream-talk invitations that timed out.
+class TalkBoard : public ClassBoard
+{
+public:
+    using ClassBoard::ClassBoard;
+    using ClassBoard::startStreamTalkTracker;
+    using ClassBoard::stopStreamTalkTracker;
+    QStringList timedOut;
+
+protected:
+    void onEnableStreamTalk(bool) override {}
+    void pendingStreamTalkTimeout(QString userId) override { timedOut << userId; }
+    void onCoreVideoCleared() override {}
+    QObject *currentDocAdapter() override { return nullptr; }
+};
+
+TEST_F(ClassBoardTest, OnlyTheInvitationStillAwaitedTimesOutThoughTheDroppedOnesWereDue)
+{
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", "teacher");
+    struct Case
+    {
+        const char *name;
+        std::function<void(TalkBoard &)> afterStart; // s1 is pending, due at once
+        QStringList timedOut;
+    };
+    const QList<Case> cases{
+        {"replaced", [](TalkBoard &b) { b.startStreamTalkTracker("s2", 0); }, {"s2"}},
+        {"stopped", [](TalkBoard &b) { b.stopStreamTalkTracker("s1"); }, {}},
+        {"stopped with no id", [](TalkBoard &b) { b.stopStreamTalkTracker(QString()); }, {}},
+        {"another's stop", [](TalkBoard &b) { b.stopStreamTalkTracker("s2"); }, {"s1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TalkBoard b(window());
+        b.startStreamTalkTracker("s1", 0);
+        c.afterStart(b);
+        // Posted after every due tracker: once it runs, each of them has had its turn.
+        bool passed = false;
+        QMetaObject::invokeMethod(&b, [&] { passed = true; }, Qt::QueuedConnection);
+        ASSERT_TRUE(qortest::waitUntil([&] { return passed; }));
+        EXPECT_EQ(b.timedOut, c.timedOut);
     }
 }
 
