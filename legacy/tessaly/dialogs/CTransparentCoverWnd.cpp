@@ -27,6 +27,7 @@ void CTransparentCoverWnd::shutDownGdiplus()
 HWND CTransparentCoverWnd::createLayered(HWND parent, LPCTSTR name, DWORD style, DWORD exStyle, int x, int y, int width,
                                          int height, HMENU menu)
 {
+    // Without a window there is nothing to draw for: GDI+ is not started and no style is touched.
     if (!Create(parent, name, style, exStyle, x, y, width, height, menu))
         return 0;
     Gdiplus::GdiplusStartupInput input;
