@@ -34,6 +34,18 @@ void setText(CControlUI *control, const QString &text)
         control->SetText(text.toStdWString().c_str());
 }
 
+// Language text `id` as a format of the arguments `conversions`; empty, as a missing text is, with
+// a logged error when the text would read other arguments than those passed.
+CString languageFormat(int id, const char *conversions)
+{
+    const CString text = CGlobalContext::instance()->languageTable().text(id);
+    if (text.IsEmpty() || formatTakes(text.toQString(), conversions))
+        return text;
+    CLogger::instance().logf(L"Error : quiz result: language text %d does not read (%hs): %s", id, conversions,
+                             text.GetString());
+    return CString();
+}
+
 } // namespace
 
 CAnswerResultWnd::CAnswerResultWnd(CProtocolMgr *protocol, int mode, const std::uint8_t record[12],
@@ -103,9 +115,8 @@ void CAnswerResultWnd::InitWindow()
     CControlUI *close = m_PaintManager.FindControl(L"closebtn");
     if (!close || !ctx || ctx->languageTable().isEmpty())
         return;
-    const CLanguageTable &language = ctx->languageTable();
     CString rightKey;
-    rightKey.Format(language.text(852), m_correct.toStdWString().c_str());
+    rightKey.Format(languageFormat(852, "s"), m_correct.toStdWString().c_str());
     auto *tabs = static_cast<CTabLayoutUI *>(m_PaintManager.FindControl(L"bottomLayout"));
     if (m_mode == 0) {
         if (tabs && tabs->GetInterface(L"TabLayout"))
@@ -126,7 +137,7 @@ void CAnswerResultWnd::InitWindow()
     if (tabs && tabs->GetInterface(L"TabLayout"))
         tabs->SelectItem(1);
     CString precision;
-    precision.Format(language.text(851), int(m_accuracy));
+    precision.Format(languageFormat(851, "d"), int(m_accuracy));
     setText(findIn(L"StudentLayout", L"precisionText"), precision.toQString());
     if (CControlUI *tip = m_PaintManager.FindControl(L"TipLabel")) {
         setText(tip, QStringLiteral("答题器-答题统计"));
@@ -152,13 +163,11 @@ void CAnswerResultWnd::InitWindow()
 
 void CAnswerResultWnd::updateStatistics()
 {
-    CGlobalContext *ctx = CGlobalContext::instance();
-    const CLanguageTable &language = ctx->languageTable();
     CString count;
-    count.Format(language.text(850), m_answered, m_total);
+    count.Format(languageFormat(850, "dd"), m_answered, m_total);
     setText(m_PaintManager.FindControl(L"NumofQuqstion"), count.toQString());
     CString precision;
-    precision.Format(language.text(851), accuracyPercent());
+    precision.Format(languageFormat(851, "d"), accuracyPercent());
     setText(findIn(L"TeacherLayout", L"precisionText"), precision.toQString());
 }
 

@@ -140,6 +140,35 @@ void giveThinScrollBar(DuiLib::CContainerUI &list)
             L"bkimage=\"file='Icons_new.png' source='69,280,79,378' corner='0,3,0,3'\"");
 }
 
+bool formatTakes(const QString &format, const char *conversions)
+{
+    QString read;
+    for (int i = 0; i < format.size(); ++i) {
+        if (format.at(i) != QLatin1Char('%'))
+            continue;
+        int j = i + 1;
+        if (j < format.size() && format.at(j) == QLatin1Char('%')) {
+            i = j;
+            continue;
+        }
+        while (j < format.size() && QStringLiteral("-+ #0").contains(format.at(j)))
+            ++j;
+        while (j < format.size() && (format.at(j).isDigit() || format.at(j) == QLatin1Char('.')))
+            ++j;
+        if (j >= format.size())
+            break; // cut off: the formatter copies it as it stands
+        const QChar c = format.at(j);
+        if (QStringLiteral("diouxX").contains(c))
+            read.append(QLatin1Char('d'));
+        else if (c == QLatin1Char('s'))
+            read.append(QLatin1Char('s'));
+        else
+            return false; // a length, a "*" width or another kind of argument
+        i = j;
+    }
+    return read == QLatin1String(conversions);
+}
+
 QString clockText(int seconds)
 {
     return QString::asprintf(" %02d:%02d:%02d", seconds / 3600, seconds % 3600 / 60, seconds % 60);

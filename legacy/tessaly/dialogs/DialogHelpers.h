@@ -70,6 +70,11 @@ bool makeLayered(HWND window, BYTE alpha, bool colourKeyOnly = false, COLORREF c
 // pictures from "Icons_new.png".
 void giveThinScrollBar(DuiLib::CContainerUI &list);
 
+// True when the printf format reads exactly the arguments `conversions` names, in order ("d" an
+// integer, "s" a text; "dd", "s"). Formats come from the outside language file: a text that reads
+// another kind or number of arguments would read what was never passed.
+bool formatTakes(const QString &format, const char *conversions);
+
 // " %02d:%02d:%02d" of a number of seconds, as the count-downs and elapsed times show them.
 QString clockText(int seconds);
 

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,8 @@
 
 namespace dialogtest {
 
-inline void loadUiTexts()
+// `overrides` ("850=...") replace the file's texts of their ids.
+inline void loadUiTexts(const QStringList &overrides = {})
 {
     const QString folder = QString::fromStdWString(tessaly::getModuleDir()) + "Language";
     QDir().mkpath(folder);
@@ -29,6 +31,12 @@ inline void loadUiTexts()
     lock.lock();
     QFile::remove(file);
     QFile::copy(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin/Language/SimpleChinese"), file);
+    if (!overrides.isEmpty()) {
+        QFile out(file);
+        out.setPermissions(out.permissions() | QFileDevice::WriteOwner);
+        EXPECT_TRUE(out.open(QIODevice::Append));
+        out.write(("\n" + overrides.join('\n') + "\n").toUtf8());
+    }
     tessaly::CLanguageTable &table = tessaly::CGlobalContext::instance()->languageTable();
     if (table.language() == 6)
         table.load();

@@ -237,6 +237,55 @@ TEST_F(QuizResultTest, EscapeAndEnterLeaveTheRunningQuizOpen)
     EXPECT_EQ(w->answeredCount(), 1);
 }
 
+TEST_F(QuizResultTest, LanguageTextsReadingOtherArgumentsShowNothingAndAreLogged)
+{
+    if (inParent())
+        return;
+    // Each would read a number passed as a text (or a text never passed).
+    dialogtest::loadUiTexts({"850=%s/%d", QStringLiteral("851=正确率：%s%%"), "852=%d %s"});
+    CAnswerResultWnd *w = open(3);
+    answer(10, 0x5);
+    EXPECT_EQ(w->answeredCount(), 1);
+    EXPECT_EQ(w->accuracyPercent(), 100);
+    CPaintManagerUI &pm = w->paintManager();
+    EXPECT_EQ(label(L"NumofQuqstion"), QString());
+    EXPECT_EQ(pm.FindSubControlByName(pm.FindControl(L"TeacherLayout"), L"precisionText")->GetText().toQString(),
+              QString());
+    EXPECT_EQ(pm.FindSubControlByName(pm.FindControl(L"TeacherLayout"), L"rightKeyLabel")->GetText().toQString(),
+              QString());
+    QFile log(QString::fromStdWString(CLogger::instance().logPath()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    for (const char *line : {"Error : quiz result: language text 850 does not read (dd): %s/%d",
+                             "Error : quiz result: language text 852 does not read (s): %d %s"})
+        EXPECT_TRUE(logged.contains(QLatin1String(line))) << line;
+    EXPECT_TRUE(logged.contains(QStringLiteral("language text 851 does not read (d): 正确率：%s%%")));
+}
+
+TEST(LanguageFormat, ATextIsTakenOnlyWhenItReadsTheArgumentsPassed)
+{
+    const struct
+    {
+        QString format;
+        const char *conversions;
+        bool taken;
+    } cases[] = {{QStringLiteral("答题人数：%d/%d"), "dd", true},
+                 {QStringLiteral("正确率：%d%%"), "d", true},
+                 {"%03i and %-5s", "ds", true},
+                 {"100%", "", true},
+                 {"", "", true},
+                 {"%s", "d", false},
+                 {"%d", "dd", false},
+                 {"%d %d", "d", false},
+                 {"%ld", "d", false},
+                 {"%*d", "d", false},
+                 {"%S", "s", false},
+                 {"%n", "", false},
+                 {"50% off", "", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(formatTakes(c.format, c.conversions), c.taken) << c.format.toStdString();
+}
+
 TEST_F(QuizResultTest, WithoutUiTextsOnlyTheChartIsSetAndTheClockDoesNotRun)
 {
     if (inParent())
