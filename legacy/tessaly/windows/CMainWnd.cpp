@@ -234,10 +234,8 @@ void CMainWnd::onClassicListCount(DuiLib::TNotifyUI &msg)
     if (msg.wParam == 0) {
         // The own user is counted by neither the quiz nor the sign-in.
         const int present = int(m_members.present().size());
-        const int rows = int(msg.lParam);
         context->setPollCount(std::uint32_t(std::max(present - 1, 0)));
-        context->setSigninCount(std::uint32_t(std::max(present - 1, 0)));
-        context->setSigninCount2(std::uint32_t(std::max(rows - 1, 0)));
+        storeSigninCounts(int(msg.lParam));
         return;
     }
     if (msg.wParam == 1 && (m_flags & DiscussionInView) && (m_flags & TabbedPanel) && classRunsForOwnRole())

@@ -562,6 +562,8 @@ protected:
     void signUpTick();
     void onListCountChanged(DuiLib::TNotifyUI &msg);
     void showMemberCount(const wchar_t *tabName, int rows);
+    // The member counts the running sign-in shows, from the member list's row count.
+    void storeSigninCounts(int rows);
     // The search page follows a click of "SearchBtn"; the return key only swaps the lists and tabs.
     void startSearch(bool fromButton);
     void endSearch();

@@ -172,10 +172,20 @@ void MainWndBase::onListCountChanged(DuiLib::TNotifyUI &msg)
     if (!msg.pSender || msg.wParam != 0)
         return;
     const CString sender = msg.pSender->GetName();
-    if (sender == L"RoomList")
+    if (sender == L"RoomList") {
         showMemberCount(L"AttendanceOp", int(msg.lParam));
-    else if (sender == L"SearchList")
+        storeSigninCounts(int(msg.lParam));
+    } else if (sender == L"SearchList")
         showMemberCount(L"SearchOp", int(msg.lParam));
+}
+
+void MainWndBase::storeSigninCounts(int rows)
+{
+    // The running sign-in shows the others online and the listed members; the own user is counted
+    // by neither.
+    CGlobalContext *context = CGlobalContext::instance();
+    context->setSigninCount(std::uint32_t(std::max(int(m_members.present().size()) - 1, 0)));
+    context->setSigninCount2(std::uint32_t(std::max(rows - 1, 0)));
 }
 
 void MainWndBase::startSearch(bool fromButton)

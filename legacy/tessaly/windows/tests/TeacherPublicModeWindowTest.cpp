@@ -418,6 +418,19 @@ TEST_F(TeacherPublicModeWindowTest, SignedUpEntriesWithoutANameAreListedAndTheAb
     EXPECT_FALSE(logText().mid(start).contains("offline : UserId(4242)"));
 }
 
+// The running sign-in counts the others online and the listed members, the teacher by neither.
+TEST_F(TeacherPublicModeWindowTest, TheMemberListsCountsGoToTheSignIn)
+{
+    listMembers({person(2040, 1, L"one"), person(2041, 1, L"two"), person(2042, 132, L"three")});
+    duitest::settle();
+    CGlobalContext *context = CGlobalContext::instance();
+    EXPECT_EQ(context->signinCount(), 3u);
+    EXPECT_EQ(context->signinCount2(), 3u);
+    leaves(2041);
+    duitest::settle();
+    EXPECT_EQ(context->signinCount(), 2u);
+}
+
 // A notice, failure or toggle of a kind the window does not know is left to the kit; the known
 // ones are taken, and so is a notice of any number while there is no language table to word it.
 // A speaker who went offline stays listed among the absent with his stage role; a later member
