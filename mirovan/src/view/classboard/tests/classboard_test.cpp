@@ -989,7 +989,8 @@ TEST_F(ClassBoardTest, TheMicrophoneChosenBeforeTheMediaRoomIsTheOneThePublisher
 
 // The "rtc" engine does not follow a camera switch itself but keeps its capture over a list
 // refresh: the camera picture restarts on a change of the current camera only. A restart drops
-// the camera on the SDK ("SetCamera" with no id) before taking it again.
+// the camera on the SDK ("SetCamera" with no id) before taking it again. Events that leave a
+// current camera toast no removal.
 TEST_F(ClassBoardTest, TheCameraPictureRestartsWhenTheCurrentCameraChanges)
 {
     joinClass(QStringLiteral("teacher"));
@@ -1012,6 +1013,7 @@ TEST_F(ClassBoardTest, TheCameraPictureRestartsWhenTheCurrentCameraChanges)
     };
     for (const Case &c : {Case{"the current camera is back", 1, current, 1, true},
                           Case{"another camera appeared", 1, QStringLiteral("camera-other"), 1, false},
+                          Case{"another camera was removed", 1, QStringLiteral("camera-other"), 2, false},
                           Case{"the lists were refreshed, the camera kept", 0, QString(), 5, false}}) {
         SCOPED_TRACE(c.what);
         QorMediaSdk::clearJournal();
@@ -1020,6 +1022,8 @@ TEST_F(ClassBoardTest, TheCameraPictureRestartsWhenTheCurrentCameraChanges)
                                               Q_ARG(QString, c.deviceId),
                                               Q_ARG(StreamDeviceWorkingState, StreamDeviceWorkingState(c.state))));
         EXPECT_EQ(restarts() > 0, c.restarted);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(ToastTipManager::instance()->isToastShown("cameraRemoved"));
     }
 }
 
