@@ -537,6 +537,6 @@ void StudentClassBoard::doReplay(QStringList urls)
 void StudentClassBoard::onStreamDeviceStatusChanged(QString userId, StreamType type, StreamDeviceStatus status)
 {
     qDebug().noquote() << QStringLiteral("StudentClassBoard::onStreamDeviceStatusChanged:userId:%1,streamType:%2,status:%3")
-                              .arg(userId, QString::number(type), QString::number(status));
+                              .arg(loggedMessage(userId), QString::number(type), QString::number(status));
     ClassBoard::onStreamDeviceStatusChanged(userId, type, status);
 }

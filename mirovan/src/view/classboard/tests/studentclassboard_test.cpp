@@ -1241,6 +1241,22 @@ TEST_F(StudentClassBoardTest, TheTeachersToolTextsCannotBreakTheStudentsLogLines
     EXPECT_FALSE(log.contains(QStringLiteral("\nforged")));
 }
 
+// A member's device status names him by the id the signalling sent: a line end in it is logged
+// escaped and starts no forged line.
+TEST_F(StudentClassBoardTest, AMembersIdCannotBreakTheDeviceStatusLogLine)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    LogCapture log;
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "onStreamDeviceStatusChanged", Qt::DirectConnection,
+                                          Q_ARG(QString, QStringLiteral("s9\nforged")),
+                                          Q_ARG(StreamType, StreamTypeVideo),
+                                          Q_ARG(StreamDeviceStatus, StreamDeviceStatusMuted)));
+    EXPECT_TRUE(log.contains(QStringLiteral("onStreamDeviceStatusChanged:userId:s9\\nforged,streamType:1,status:2")))
+        << log.text().toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("\nforged")));
+}
+
 // A student's roll call lies on the host widget over the class page, as the board's other tool
 // windows do.
 TEST_F(StudentClassBoardTest, TheTeachersRollCallOpensOnTheHostWidget)
