@@ -284,7 +284,7 @@ void AssistantClassBoard::showRemoteDeviceTest()
     // The board keeps one device dialog: an open one is not replaced and lost.
     if (!remote || deviceSettingsDialog())
         return;
-    qDebug().noquote() << "AssistantClassBoard::showRemoteDeviceTest:" + remote->remoteUserId();
+    qDebug().noquote() << "AssistantClassBoard::showRemoteDeviceTest:" + loggedMessage(remote->remoteUserId());
     // The camera page shows the checked student's picture from the stream the board plays of him.
     for (const PlayerEntry *entry : players()) {
         if (entry && entry->user && entry->user->getId() == remote->remoteUserId() && entry->player) {

@@ -742,6 +742,27 @@ TEST_F(StudentClassBoardTest, TheAssistantTestsTheStudentsDevicesOnceHeAcceptsTh
     checks->stop();
 }
 
+// The checked member's id, as the signalling named the sender of the acceptance, reaches the log
+// escaped when the test of his devices opens: a line end in it starts no forged line.
+TEST_F(StudentClassBoardTest, TheCheckedMembersIdCannotBreakTheDeviceTestsLogLine)
+{
+    AssistantClassBoard *b = joinAsAssistantBesideStudent();
+    ASSERT_NE(b, nullptr);
+    RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::instance();
+    const QString id = QStringLiteral("s2\nforged");
+    ASSERT_TRUE(checks->checkDevices(id));
+    LogCapture log;
+    ASSERT_TRUE(QMetaObject::invokeMethod(checks, "onDeviceCheckCommand", Qt::DirectConnection,
+                                          Q_ARG(QString, R"({"cmd":"checkDevicesAck","result":1,"devices":[]})"),
+                                          Q_ARG(QString, id), Q_ARG(QString, "student")));
+    EXPECT_TRUE(qortest::waitUntil([&] { return answerer->texts.contains("StepDeviceTestDialog"); }, 20000));
+    EXPECT_TRUE(qortest::waitUntil([&] { return b->deviceSettingsDialog() == nullptr; }, 20000));
+    EXPECT_TRUE(log.contains(QStringLiteral("AssistantClassBoard::showRemoteDeviceTest:s2\\nforged")))
+        << log.text().toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("showRemoteDeviceTest:s2\nforged")));
+    checks->stop();
+}
+
 TEST_F(StudentClassBoardTest, AnAssistantsCheckRequestCalledOffTellsTheStudentButARefusalDoesNot)
 {
     AssistantClassBoard *b = joinAsAssistantBesideStudent();
