@@ -814,6 +814,7 @@ void ClassBoard::reset()
     MsgChannelManager::instance()->leaveRoom();
     firstMediaRoomEntry_ = true;
     pendingLeaveReason_ = LeaveFromNone;
+    leaveAwaitsMediaRoom_ = false;
     remoteScreenShareShown_ = false;
     maskKey_.clear();
     networkOfflineToastId_ = -1;

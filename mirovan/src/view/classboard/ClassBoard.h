@@ -574,6 +574,8 @@ private:
     int virovovuLayoutMode_ = 1;
     QSharedPointer<VirovovuRoom> virovovuRoom_;
     int pendingLeaveReason_ = kNoLeave;
+    // Set while the leave in progress waits for the media room to be left before it is announced.
+    bool leaveAwaitsMediaRoom_ = false;
     bool firstMediaRoomEntry_ = true;
     bool streamSessionConnected_ = false;
     bool systemSignalsConnected_ = false;

@@ -261,6 +261,7 @@ void ClassBoard::exitClassRoom(eLeaveFrom leaveMode)
     if (currentClass_->isNotEnded() && leaveMode != eLeaveFrom(3)) {
         prevExitClassRoom();
         postExitClassRoom();
+        leaveAwaitsMediaRoom_ = true;
         StreamSession *session = StreamSession::instance();
         if (session) {
             connect(session, &StreamSession::signal_leftStreamRoom, this, &ClassBoard::onEndStreamSession,
@@ -327,8 +328,12 @@ void ClassBoard::onEndStreamSession()
         classController_->getDeviceController()->setClassRoomEntered(false);
         classController_->getDeviceController()->setStreamRoomEntered(false);
     }
-    if (pendingLeaveReason_ != LeaveFromNone)
+    // Only the leave that waits for the room is announced here: the class end's room leave may
+    // answer after a leave of the ended class was already announced.
+    if (pendingLeaveReason_ != LeaveFromNone && leaveAwaitsMediaRoom_) {
+        leaveAwaitsMediaRoom_ = false;
         emit signal_leave(currentClass_, eLeaveFrom(pendingLeaveReason_));
+    }
 }
 
 void ClassBoard::stopCaptures()

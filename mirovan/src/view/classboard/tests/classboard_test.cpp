@@ -596,6 +596,28 @@ TEST_F(ClassBoardTest, LeaveOfARunningClassWaitsUntilTheMediaRoomIsLeft)
     EXPECT_FALSE(StreamSession::instance()->isInStreamRoom());
 }
 
+// A leave of an ended class is announced at once; the media room the class end left may answer
+// only afterwards, as engines that leave asynchronously do, and that answer announces no second leave.
+TEST_F(ClassBoardTest, ALateAnswerOfTheMediaRoomTheClassEndLeftAnnouncesNoSecondLeave)
+{
+    joinClass(QStringLiteral("student"));
+    ClassBoard *b = board();
+    StreamSession *session = StreamSession::instance();
+    ASSERT_TRUE(qortest::waitUntil([session] { return session->isInStreamRoom(); }, 10000));
+    QSignalSpy left(b, &ClassBoard::signal_leave);
+    ClassEntry *entry = context()->getCurrentClass();
+    entry->setStatus(3);
+    {
+        // The engine hears nothing of the leave now and answers it below.
+        const QSignalBlocker engineLate(session);
+        emit NotificationCenter::instance()->signal_classEnd(entry);
+    }
+    b->exitClassRoom(LeaveFromNormal);
+    ASSERT_EQ(left.count(), 1);
+    emit session->signal_leftStreamRoom(entry->getClassUniqueId());
+    EXPECT_EQ(left.count(), 1);
+}
+
 TEST_F(ClassBoardTest, TheLeaveIsReportedWithItsReason)
 {
     joinClass(QStringLiteral("student"));
