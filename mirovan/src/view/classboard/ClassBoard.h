@@ -462,7 +462,6 @@ protected:
     virtual QObject *currentDocAdapter() = 0;
     virtual void hideClassToolPopups() {}
     virtual void notifyWebPageShow() {}
-    virtual void enterVirovovuRoom();
     // Takes the role's note board (a plain one when null) once, hands it the whiteboard room and
     // puts it, hidden, into the content row after a 15-pixel spacing.
     virtual NoteBoardPanel *createNoteBoardPanel(NoteBoardPanel *panel = nullptr);
@@ -470,6 +469,7 @@ protected:
     void setupSeatCameraCapture();
     // A student takes the teacher's video options once the signalling session runs.
     void followTeacherSettings();
+    void enterVirovovuRoom();
     void showClassEndTips();
     void connectSystemSignals();
     void disconnectSystemSignals();
