@@ -293,6 +293,16 @@ void CLiveAVWnd::closeCover()
     m_coverWnd = 0;
 }
 
+void CLiveAVWnd::hideCoverPlace()
+{
+    CWinContainerUI *box = winContainer(find(L"VideoCoverWndContainer"));
+    if (!box)
+        return;
+    if (::IsWindow(box->window()))
+        win32::ShowWindow(box->window(), SW_HIDE);
+    box->cancelPendingShow();
+}
+
 void CLiveAVWnd::placeScreenName()
 {
     CTransparentCoverWnd *name = screenNameWnd();
@@ -376,6 +386,9 @@ void CLiveAVWnd::showVideoArea(bool show)
         if (isVideoAreaShown())
             return;
         selectPage(0);
+        // Back on the video page its cover place shows its window again; the monitor decides.
+        if (!CGlobalContext::instance()->isMonitorShown())
+            hideCoverPlace();
         if (m_state & kAudioSpeaker) {
             showAudioTip(true);
             setVisible(L"EndSpeechWnd", true);

@@ -73,6 +73,8 @@ private:
     void showAudioTip(bool show);
     void closeScreenName();
     void closeCover();
+    // Hides what "VideoCoverWndContainer" hosts, also against a show its next layout would make.
+    void hideCoverPlace();
     void placeScreenName();
     void placeCover();
     void updateOptionMenus(const UserInfo &user);

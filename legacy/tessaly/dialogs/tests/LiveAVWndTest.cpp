@@ -259,6 +259,39 @@ TEST_F(LiveAVWndTest, AHiddenMonitorKeepsTheCoverPlaceHiddenThroughTheFirstLayou
     }
 }
 
+TEST_F(LiveAVWndTest, ShowingTheVideoAreaFromTheSharePageLeavesTheCoverPlaceToTheMonitor)
+{
+    const struct
+    {
+        const char *what;
+        std::uint32_t speaker;
+        bool monitorShown;
+    } cases[] = {{"another member's cover, monitor hidden", 7, false},
+                 {"another member's cover, monitor shown", 7, true},
+                 {"the own nick name, monitor hidden", kLocal, false},
+                 {"the own nick name, monitor shown", kLocal, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ::DestroyWindow(liveHwnd);
+        duitest::settle();
+        CGlobalContext::instance()->setMonitorShown(c.monitorShown);
+        live = makeLive();
+        live->SetSpeaker(user(c.speaker, 132, L"Anna"), true);
+        duitest::layout(*live);
+        const HWND hosted = static_cast<CWinContainerUI *>(control(L"VideoCoverWndContainer"))->window();
+        ASSERT_NE(hosted, HWND(0));
+        // The screen share's page takes the video page and its cover place out of view.
+        live->SetSpeaker(user(c.speaker, 133, L"Anna"), true);
+        duitest::layout(*live);
+        EXPECT_FALSE(win32::IsWindowVisible(hosted));
+        live->showVideoArea(true);
+        EXPECT_EQ(page(), 0);
+        duitest::layout(*live);
+        duitest::settle();
+        EXPECT_EQ(win32::IsWindowVisible(hosted), c.monitorShown);
+    }
+}
+
 TEST_F(LiveAVWndTest, WithoutUiTextsTheSpeakerLabelsAndTheAudioStripStayWithoutNames)
 {
     CGlobalContext::instance()->languageTable().clear();
