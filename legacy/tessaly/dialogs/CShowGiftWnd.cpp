@@ -77,8 +77,9 @@ void CShowGiftWnd::show(const GiftNoticeRequest &request)
     // Without the notice's text nothing is shown: the lane is not shown empty with no hold to hide it.
     if (!notice)
         return;
+    // Shown without taking the focus, so the keys typed into the chat stay there.
     if (bool(::IsWindowVisible(m_hWnd)) != m_allowed)
-        ShowWindow(m_allowed);
+        ShowWindow(m_allowed, false);
     // Names are members' and the server's own: escaped so that they show as typed, not as tags.
     const QString text = QStringLiteral("{f 0}%1{/f} {n}{f 2}{c #000000}送出{/c}{/f}{f 1} %2 {/f}{f 3} X %3{/f}")
                              .arg(CRenderEngine::EscapeHtmlText(fittedName(request.message->senderName)),

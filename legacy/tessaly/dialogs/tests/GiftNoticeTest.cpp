@@ -108,6 +108,16 @@ TEST_F(GiftNoticeTest, ANoticeSlidesInHoldsThreeSecondsAndFreesTheLaneOnce)
     EXPECT_EQ(parent_.freed, 1);
 }
 
+TEST_F(GiftNoticeTest, ANoticeLeavesTheKeyboardFocusWhereItWas)
+{
+    // The main window's chat input keeps the keys typed while a gift slides in.
+    ::SetFocus(parent_.GetHWND());
+    ASSERT_EQ(::GetFocus(), parent_.GetHWND());
+    showGiftNotice(lane_, request("Li"));
+    ASSERT_TRUE(::IsWindowVisible(lane_->GetHWND()));
+    EXPECT_EQ(::GetFocus(), parent_.GetHWND());
+}
+
 TEST_F(GiftNoticeTest, WithoutPermissionTheNoticeRunsHiddenAndStillFreesTheLane)
 {
     lane_->setShowPermission(false);
