@@ -224,7 +224,7 @@ void ClassBoard::ready()
         return;
     ClassEntry *entry = context() ? context()->getCurrentClass() : nullptr;
     if (!entry) {
-        // Nothing to join without a class; later calls may try again.
+        // Stops here: going on would report a join that has no class as entered; a later call may try again.
         qCritical() << "ClassBoard-ready-currentclass-is-null";
         return;
     }
@@ -355,6 +355,8 @@ void ClassBoard::enteredStreamRoom(QString roomId)
                 cameraCapture_->setDeviceId(chosenCameraId(), chosenMicrophoneId());
         }
         const bool fullDeviceTest = config("usingFullDeviceTest") == QLatin1String("true");
+        // No publishing controller is audience-only: the audience (a large class's students not
+        // linked up, an assistant outside one to one) publishes nothing and never gets here.
         if (fullDeviceTest && user && !user->isAssistant())
             showSelfPreviewVideo();
         if (!StreamContext::testDevicesOnJoin()) {
@@ -458,6 +460,7 @@ void ClassBoard::streamContextInitialized()
         }
     }
     const User *user = currentUser();
+    // The screen publisher carries a large class's document area, which only its teacher sends.
     const bool sharesScreen = classController_ && user && user->isTeacher() && classMode() == 3;
     if (sharesScreen && StreamContext::isScreenCaptureSupported()) {
         screenCapture_ = StreamContext::createScreenCaptureAdapter();
@@ -489,6 +492,7 @@ void ClassBoard::connectStreamSession()
     connect(session, &StreamSession::signal_streamChanged, this, &ClassBoard::streamChanged, unique);
     connect(session, &StreamSession::signal_enableTalk, this, &ClassBoard::onEnableStreamTalk, unique);
     connect(session, &StreamSession::signal_streamFatalError, this, &ClassBoard::onStreamFatalError, unique);
+    // A geometry request is answered by the teacher board only, which connects it to its own slot.
     if (StreamContext::supportsVolumeIndication()) {
         for (CaptureAdapter *capture : {cameraCapture_.data(), screenCapture_.data()})
             if (capture)
@@ -518,15 +522,9 @@ void ClassBoard::setScreenCaptureParameters()
     qDebug() << "ClassBoard::setScreenCaptureParameters:";
     if (!classController_)
         return;
-    int bitrate = classController_->getScreenShareBitrate();
-    if (bitrate <= 0)
-        bitrate = classController_->getCaptureBitrate();
-    if (bitrate <= 0)
-        bitrate = 800000;
-    bitrate = qBound(200000, bitrate, 4000000);
-    int fps = classController_->getScreenCaptureFps();
-    if (fps <= 0)
-        fps = classController_->getCaptureFps();
+    // The controller reads both settings with their camera fallbacks, default and bounds.
+    const int bitrate = classController_->getScreenShareBitrate();
+    const int fps = classController_->getScreenCaptureFps();
     if (screenCapture_)
         screenCapture_->setEncodedParameters(bitrate, fps);
     qDebug() << "--screen capture bitrate:" << bitrate;
