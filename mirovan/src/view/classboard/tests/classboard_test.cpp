@@ -414,6 +414,60 @@ TEST_F(ClassBoardTest, ASignallingRoomOfAnotherClassLeavesTheBoardUnjoined)
     EXPECT_EQ(joinResults().value(1), "0 entersuccess");
 }
 
+// A failed entry into the media room is a plain join failure, except for a teacher who may
+// change to another media service: he is let in and told to change it.
+TEST_F(ClassBoardTest, AFailedMediaRoomEntryOffersTheServiceChangeOnlyToATeacherWhoHasOne)
+{
+    struct Case {
+        const char *userType;
+        const char *services;
+        bool offered;
+    } cases[] = {{"teacher", "rtc;zego", true}, {"teacher", "rtc", false}, {"student", "rtc;zego", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.userType) + " " + c.services);
+        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", QString::fromLatin1(c.userType));
+        join->classConfig.insert("streamSdkOptions", c.services);
+        enterClassWithReply(2, "1vsN");
+        ASSERT_TRUE(joinAndWait());
+        ClassBoard *b = board();
+        ASSERT_TRUE(qortest::waitUntil([&] { return b->isCaptureStarted(); }, 10000));
+        qortest::LogCapture log;
+        send("enteredStreamRoom", QString());
+        EXPECT_EQ(ToastTipManager::instance()->isToastShown("avInitErrorToChangeStream"), c.offered);
+        EXPECT_TRUE(log.text().contains("ClassBoard::enteredStreamRoom: failed to enter stream room"))
+            << log.text().toStdString();
+        stopClient();
+        fresh();
+    }
+}
+
+// Entering the media room again, as after a reconnection, announces nothing a second time.
+TEST_F(ClassBoardTest, ASecondEntryIntoTheMediaRoomOnlyLogsTheReentry)
+{
+    joinClass(QStringLiteral("teacher"));
+    ClassBoard *b = board();
+    ASSERT_TRUE(qortest::waitUntil([&] { return b->isCaptureStarted(); }, 10000));
+    QSignalSpy entered(NotificationCenter::instance(), &NotificationCenter::signal_enterClassRoomReq);
+    qortest::LogCapture log;
+    const QString roomId = context()->getCurrentClass()->getClassUniqueId();
+    send("enteredStreamRoom", roomId);
+    EXPECT_EQ(entered.count(), 0);
+    EXPECT_TRUE(log.text().contains("ClassBoard::enteredStreamRoom: reenter stream room:" + roomId))
+        << log.text().toStdString();
+    EXPECT_FALSE(log.text().contains("ClassBoard::showSelfPreviewVideo")) << log.text().toStdString();
+}
+
+// Without "camera_effect.dat" beside the program the camera takes the built-in beauty parameters.
+TEST_F(ClassBoardTest, WithoutTheEffectFileTheCameraTakesTheBuiltInBeautyParameters)
+{
+    ASSERT_FALSE(QFileInfo::exists(QDir(QCoreApplication::applicationDirPath()).filePath("camera_effect.dat")));
+    qortest::LogCapture log;
+    joinClass(QStringLiteral("teacher"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return board()->cameraCapture() != nullptr; }, 10000));
+    EXPECT_EQ(log.messagesWith("setBeautifulEffectParams "),
+              QStringList({R"(setBeautifulEffectParams {"whiteFaceParam":0.8,"smoothFaceParam":8,"thinFaceParam":0.9})"}));
+}
+
 TEST_F(ClassBoardTest, TheMediaContextsReadinessIsReported)
 {
     ReportBeacons beacons;
