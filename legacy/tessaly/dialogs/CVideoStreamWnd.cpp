@@ -6,6 +6,8 @@
 #include "gdi/GdiPlus.h"
 #include "win/Monitor.h"
 
+#include <algorithm>
+
 namespace tessaly {
 
 using namespace DuiLib;
@@ -52,7 +54,12 @@ void CVideoStreamWnd::paint()
     const int y = (rc.bottom - rc.top) / 2 + 60;
     if (m_shareText.isEmpty()) {
         const std::wstring text = m_loadingText.toStdWString();
-        ::TextOutW(dc, x, y, text.c_str(), int(text.size()));
+        SIZE size{0, 0};
+        ::GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
+        // A window too low for the line under its centre (a monitor tile) lifts it: the waiting
+        // name has to show there until the video arrives.
+        const int textY = std::max(0, std::min(y, int(rc.bottom - rc.top) - int(size.cy)));
+        ::TextOutW(dc, x, textY, text.c_str(), int(text.size()));
     } else {
         const std::wstring text = m_shareText.toStdWString();
         SIZE size{0, 0};

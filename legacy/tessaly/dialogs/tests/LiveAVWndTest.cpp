@@ -494,6 +494,11 @@ TEST_F(LiveAVWndTest, MonitorTilesStackInOrderAndRemoveByIndex)
     EXPECT_EQ(QSize(rc.right - rc.left, rc.bottom - rc.top), QSize(156, 107));
     const QImage tile = duitest::grab(*second->largeVideoWnd());
     EXPECT_EQ(tile.pixel(3, 3), qRgb(128, 128, 128));
+    bool nameShown = false;
+    for (int y = 0; y < tile.height(); ++y)
+        for (int x = 0; x < tile.width(); ++x)
+            nameShown = nameShown || (qRed(tile.pixel(x, y)) > 220 && qBlue(tile.pixel(x, y)) > 220);
+    EXPECT_TRUE(nameShown) << "the nick name is painted inside the tile, " << tile.height() << " pixels high";
     // Tiles stack from the top.
     RECT first;
     ::GetWindowRect(*monitor->windowAt(0), &first);
