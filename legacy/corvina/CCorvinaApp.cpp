@@ -161,6 +161,7 @@ BOOL CCorvinaApp::InitInstance()
     DuiLib::CPaintManagerUI::SetResourcePath(moduleFolder().c_str());
     const QString dumps = QString::fromStdWString(dataFolder()) + "Dump";
     QDir().mkpath(dumps);
+    // The handler names each dump as dumpFileName does, formatting it with signal-safe calls only.
     crash::installTimeNamedDumpFilter(QFile::encodeName(dumps).toStdString(), onDumpWritten);
     // No COM apartment (CoInitialize): nothing in the launcher makes a COM call.
     logger.logf(L"Infor : build time %S - %S", __DATE__, __TIME__);

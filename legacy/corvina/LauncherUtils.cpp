@@ -46,6 +46,9 @@ std::string extractJsonText(const std::string &text)
     const size_t last = text.rfind('}');
     if (last == std::string::npos || last < first)
         return std::string();
+    // "\uXXXX" escapes stay for the JSON reader, which decodes them: turned into bytes here, an
+    // escaped quote or backslash would end its string early and a surrogate pair would become two
+    // invalid UTF-8 sequences.
     return text.substr(first, last - first + 1);
 }
 
