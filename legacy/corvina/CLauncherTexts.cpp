@@ -28,6 +28,9 @@ void CLauncherTexts::load()
     bool first = true;
     while (!file.atEnd()) {
         QByteArray bytes = file.readLine();
+        // Only a read error gives nothing before the end; it would never move on.
+        if (bytes.isEmpty())
+            break;
         // A byte-order mark opens a UTF-8 file written on Windows; a text reader skips it.
         if (first && bytes.startsWith("\xEF\xBB\xBF"))
             bytes.remove(0, 3);
