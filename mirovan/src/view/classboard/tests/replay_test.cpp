@@ -98,6 +98,28 @@ TEST_F(ReplayTest, AnEndedClassAsksForItsReplayAndPlaysItOnTheChosenChannel)
     EXPECT_EQ(board->maskTitle(), UISettings::instance()->getString("classNoReplayVideo"));
 }
 
+TEST_F(ReplayTest, TheReplayToastsAndTheExpiryTipShowTheirOwnTextsInBothLanguages)
+{
+    UISettings *ui = UISettings::instance();
+    ui->loadStrings(QStringLiteral(":/json/scripts/string-ch.json"), QStringLiteral("ch"));
+    ui->loadStrings(QStringLiteral(":/json/scripts/mutable-string-ch.json"), QStringLiteral("ch"));
+    ui->loadStrings(QStringLiteral(":/json/scripts/string-en.json"), QStringLiteral("en"));
+    ui->loadStrings(QStringLiteral(":/json/scripts/mutable-string-en.json"), QStringLiteral("en"));
+    struct Case {
+        const char *key;
+        const char *chinese;
+        const char *english;
+    } cases[] = {{"replayvediopreparing", "视频正在缓冲中，请稍候...", "Video is buffering, please wait..."},
+                 {"loadingStream", "视频正在整理，请稍后查看",
+                  "Video is finishing. You can leave the classroom and check later"},
+                 {"playbackVideoExpired", "本节课回放视频已过期", "This lesson playback video has expired"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(ui->getString(c.key, QStringLiteral("ch")), QString::fromUtf8(c.chinese));
+        EXPECT_EQ(ui->getString(c.key, QStringLiteral("en")), QString::fromUtf8(c.english));
+    }
+}
+
 TEST_F(ReplayTest, TheReplaysMaskFollowsTheMovedWindow)
 {
     ClassBoard *board = joinEndedClass();
