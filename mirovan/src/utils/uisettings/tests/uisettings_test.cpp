@@ -205,6 +205,24 @@ TEST_F(UISettingsTest, RecorderFailuresReadAsTheClassKnowsThem)
         EXPECT_EQ(ui->getString(c.key, c.language), c.expected) << c.language << " " << c.key;
 }
 
+// A student told of the teacher's mute reads whether it was for him or for everyone, and which way.
+TEST_F(UISettingsTest, TeacherMuteTipsReadAsTheClassKnowsThem)
+{
+    struct Case { const char *language; const char *key; QString expected; };
+    const Case cases[] = {
+        {"ch", "allusermicopen", QStringLiteral("老师已取消全体禁麦")},
+        {"en", "allusermicopen", "The teacher turned on everyone's microphone"},
+        {"ch", "micopenbyteacher", QStringLiteral("老师开启了您的麦克风")},
+        {"en", "micopenbyteacher", "The teacher turned on your microphone"},
+        {"ch", "allusermicclose", QStringLiteral("老师已开启全体禁麦")},
+        {"en", "allusermicclose", "The teacher turned off everyone's microphone"},
+        {"ch", "micclosebyteacher", QStringLiteral("老师关闭了您的麦克风")},
+        {"en", "micclosebyteacher", "The teacher turned off your microphone"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ui->getString(c.key, c.language), c.expected) << c.language << " " << c.key;
+}
+
 TEST_F(UISettingsTest, UnknownKeysGiveEmptyTexts)
 {
     for (const char *key : {"ShowCefView_title", "zoomIn", "normalActionButton", "primaryActionButton",
