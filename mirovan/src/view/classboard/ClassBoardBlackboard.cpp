@@ -11,7 +11,6 @@
 #include "utils/standardpath/StandardPath.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/MainWindow.h"
-#include "view/common/ToastTipManager.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"
 #include "virovovu/VirovovuContext.h"
 #include "virovovu/VirovovuRoom.h"
@@ -26,6 +25,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+using boardcontext::autoToast;
 using boardcontext::classMode;
 using boardcontext::config;
 using boardcontext::context;
@@ -46,11 +46,6 @@ QString documentIdOf(QObject *adapter)
     return QString();
 }
 
-void toast(const char *key)
-{
-    ToastTipManager::instance()->makeToast(AutoCloseToast, QLatin1String(key), 3000, nullptr);
-}
-
 } // namespace
 
 bool ClassBoard::isReadOnlyTarget(const QString &path)
@@ -68,7 +63,7 @@ void ClassBoard::saveBlackboard(bool save)
     if (!save)
         return;
     if (!whiteboardPanel_ || whiteboardPanel_->isHidden()) {
-        toast("coursewareNotVisible");
+        autoToast("coursewareNotVisible");
         return;
     }
     // With the note board open beside the course both boards are saved, as a zip.
@@ -83,12 +78,12 @@ void ClassBoard::saveBlackboard(bool save)
     if (path.isEmpty())
         return;
     if (isReadOnlyTarget(path)) {
-        toast("filereadonly");
+        autoToast("filereadonly");
         return;
     }
     QObject *adapter = currentDocAdapter();
     if (!adapter || whiteboardPanel_->isHidden()) {
-        toast("coursewareNotVisible");
+        autoToast("coursewareNotVisible");
         return;
     }
     auto strokes = QSharedPointer<QPixmap>::create();
@@ -178,7 +173,7 @@ void ClassBoard::saveBlackboardHelper(const QString &path, int type, QPixmap &pa
     }
     // Asked again here: an H5 page is printed after the dialog, and the target may have changed since.
     if (isReadOnlyTarget(path)) {
-        toast("filereadonly");
+        autoToast("filereadonly");
         return;
     }
     if (!strokes->isNull()) {
@@ -187,25 +182,26 @@ void ClassBoard::saveBlackboardHelper(const QString &path, int type, QPixmap &pa
     }
     if (type != kZipOfPictures) {
         if (!page.save(path) || !QFileInfo::exists(path))
-            toast("failedToSaveBlackboard");
+            autoToast("failedToSaveBlackboard");
         return;
     }
     // The members are made in a folder of their own: files by the target keep their names.
     const QString base = QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0);
     QTemporaryDir members;
-    QStringList files;
+    const QString notePath = members.filePath(base + QStringLiteral("_noteboard.jpg"));
+    const QString course = members.filePath(base + QStringLiteral("_virovovu.jpg"));
     if (VirovovuContext *note = noteBoard_ ? noteBoard_->currentContext() : nullptr) {
         QPixmap noteBoard;
-        const QString notePath = members.filePath(base + QStringLiteral("_noteboard.jpg"));
-        if (members.isValid() && note->capture(&noteBoard) && noteBoard.save(notePath))
-            files << notePath;
+        if (members.isValid() && note->capture(&noteBoard))
+            noteBoard.save(notePath);
     }
-    const QString course = members.filePath(base + QStringLiteral("_virovovu.jpg"));
-    if (members.isValid() && page.save(course))
-        files << course;
-    const bool zipped = !files.isEmpty() && JlCompress::compressFiles(path, files);
+    if (members.isValid())
+        page.save(course);
+    // Both pictures or none; asked before zipping, as a failed zip removes the file it was to replace.
+    const bool zipped = QFileInfo::exists(notePath) && QFileInfo::exists(course) &&
+                        JlCompress::compressFiles(path, {notePath, course});
     if (!zipped || !QFileInfo::exists(path))
-        toast("failedToSaveBlackboard");
+        autoToast("failedToSaveBlackboard");
 }
 
 void ClassBoard::showCourseAreaAndNoteArea()

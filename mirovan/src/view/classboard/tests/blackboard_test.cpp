@@ -145,7 +145,8 @@ TEST_F(BlackboardTest, OnePictureHasTheStrokesOverThePage)
     EXPECT_EQ(QColor(saved.pixel(40, 40)), QColor(Qt::white));
 }
 
-TEST_F(BlackboardTest, AZipHoldsThePicturesAndLeavesSameNamedFilesByTheTargetAlone)
+// The note board went before its picture was taken: a zip of the course alone is no save of both.
+TEST_F(BlackboardTest, AZipWithoutTheNoteBoardPictureFailsAndLeavesSameNamedFilesByTheTargetAlone)
 {
     const QString path = folder.filePath("notes.final.zip");
     // A file of the member's name already lies beside the target.
@@ -153,11 +154,20 @@ TEST_F(BlackboardTest, AZipHoldsThePicturesAndLeavesSameNamedFilesByTheTargetAlo
     ASSERT_TRUE(qortest::writeFile(neighbour, "mine"));
     QPixmap page = filled({32, 32}, Qt::blue);
     board->saveBlackboardHelper(path, ClassBoard::kZipOfPictures, page, QSharedPointer<QPixmap>::create());
-    EXPECT_EQ(JlCompress::getFileList(path), QStringList({"notes_virovovu.jpg"}));
+    EXPECT_TRUE(ToastTipManager::instance()->isToastShown("failedToSaveBlackboard"));
+    EXPECT_FALSE(QFileInfo::exists(path));
     QFile kept(neighbour);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "mine");
     EXPECT_FALSE(QFileInfo::exists(folder.filePath("notes_noteboard.jpg")));
+
+    // A zip chosen to be replaced stays as it was.
+    const QString earlier = folder.filePath("earlier.zip");
+    ASSERT_TRUE(qortest::writeFile(earlier, "earlier"));
+    board->saveBlackboardHelper(earlier, ClassBoard::kZipOfPictures, page, QSharedPointer<QPixmap>::create());
+    QFile replaced(earlier);
+    ASSERT_TRUE(replaced.open(QIODevice::ReadOnly));
+    EXPECT_EQ(replaced.readAll(), "earlier");
 }
 
 TEST_F(BlackboardTest, AReadOnlyTargetIsRefusedAndKept)
