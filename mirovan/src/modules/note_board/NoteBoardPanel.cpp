@@ -225,7 +225,7 @@ void NoteBoardPanel::showCloseButton()
         closeButton->show();
 }
 
-VirovovuContext *NoteBoardPanel::currentContext()
+VirovovuContext *NoteBoardPanel::virovovuContext()
 {
     return room ? room->contextByDocId(currentDocId) : nullptr;
 }
@@ -263,7 +263,7 @@ QRect NoteBoardPanel::relativeRect() const
     return QRect(x() - containerRect.x(), y() - containerRect.y(), containerRect.width(), containerRect.height());
 }
 
-void NoteBoardPanel::activateContext()
+void NoteBoardPanel::activateVirovovuFrame()
 {
     if (!room)
         return;
@@ -313,6 +313,6 @@ void NoteBoardPanel::reset()
 bool NoteBoardPanel::eventFilter(QObject *obj, QEvent *event)
 {
     if (obj == this && event->type() == QEvent::MouseButtonPress)
-        activateContext();
+        activateVirovovuFrame();
     return QFrame::eventFilter(obj, event);
 }

@@ -33,14 +33,14 @@ public:
     virtual void setScrollScale(float scale);
     virtual void hideCloseButton();
     virtual void showCloseButton();
-    virtual VirovovuContext *currentContext();
+    virtual VirovovuContext *virovovuContext();
     virtual void setDrawEnabled(bool enabled);
     virtual void saveCurrentPage();
     virtual void loadCurrentPage();
 
     void setVirovovuRoom(const QSharedPointer<VirovovuRoom> &room);
     void updateDrawArea();
-    void activateContext();
+    void activateVirovovuFrame();
     QString getCurrentDocId() const { return currentDocId; }
     int getCurrentPageIndex() const { return currentPageIndex; }
     QString getPendingDocId() const { return pendingDocId; }

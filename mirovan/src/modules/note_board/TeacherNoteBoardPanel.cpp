@@ -59,7 +59,7 @@ void TeacherNoteBoardPanel::slot_readvirovovudata_finished(QString, QString doc_
 {
     if (doc_url != currentDocId || data.size() <= 4)
         return;
-    VirovovuContext *context = currentContext();
+    VirovovuContext *context = virovovuContext();
     if (!context || !context->area())
         return;
     const ClientContext *client = ClientContext::instance();

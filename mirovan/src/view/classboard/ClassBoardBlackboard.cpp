@@ -68,7 +68,7 @@ void ClassBoard::saveBlackboard(bool save)
     }
     // With the note board open beside the course both boards are saved, as a zip.
     const int type =
-        noteBoard_ && noteBoard_->isVisible() && noteBoard_->currentContext() ? kZipOfPictures : kSinglePicture;
+        noteBoard_ && noteBoard_->isVisible() && noteBoard_->virovovuContext() ? kZipOfPictures : kSinglePicture;
     const QPointer<ClassBoard> self = this;
     const QString path = chooseCoursePicturePath(type);
     // The board went with its page while the file was asked: nothing is left to save.
@@ -190,7 +190,7 @@ void ClassBoard::saveBlackboardHelper(const QString &path, int type, QPixmap &pa
     QTemporaryDir members;
     const QString notePath = members.filePath(base + QStringLiteral("_noteboard.jpg"));
     const QString course = members.filePath(base + QStringLiteral("_virovovu.jpg"));
-    if (VirovovuContext *note = noteBoard_ ? noteBoard_->currentContext() : nullptr) {
+    if (VirovovuContext *note = noteBoard_ ? noteBoard_->virovovuContext() : nullptr) {
         QPixmap noteBoard;
         if (members.isValid() && note->capture(&noteBoard))
             noteBoard.save(notePath);
@@ -211,7 +211,7 @@ void ClassBoard::showCourseAreaAndNoteArea()
         return;
     noteBoard_->show();
     ajustClassBoradContentSizeAndPos();
-    noteBoard_->activateContext();
+    noteBoard_->activateVirovovuFrame();
 }
 
 void ClassBoard::showCourseArea()

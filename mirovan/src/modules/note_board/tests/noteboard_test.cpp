@@ -46,7 +46,7 @@ protected:
         teacherNote->setContainerRect(0, 0, 1000, 700);
         teacherNote->setCurrentDoc(NoteDoc, 1);
         teacherNote->show();
-        teacherNote->activateContext();
+        teacherNote->activateVirovovuFrame();
     }
 
     // What the student's board does on "syncNoteMode" with the teacher's sizes.
@@ -245,7 +245,7 @@ TEST_F(NoteBoardTest, WithTheClassEndedThePanelsBuildNothingAndEveryCallDoesNoth
         panel->hideCloseButton();
         panel->showCloseButton();
         panel->saveCurrentPage();
-        panel->activateContext();
+        panel->activateVirovovuFrame();
         EXPECT_EQ(panel->drawBoardHeight(), 0);
         EXPECT_EQ(panel->verticalScrollPosition(), 0);
     }

@@ -187,7 +187,7 @@ TEST_F(ToolDialogsTest, ASaveWritesTheCourseAloneOrZipsItWithTheOpenNoteBoard)
     emit NotificationCenter::instance()->signal_changeNoteBoardMode(true);
     NoteBoardPanel *note = board->noteBoardPanel();
     ASSERT_NE(note, nullptr);
-    ASSERT_TRUE(qortest::waitUntil([&] { return note->isVisible() && note->currentContext(); }, 20000));
+    ASSERT_TRUE(qortest::waitUntil([&] { return note->isVisible() && note->virovovuContext(); }, 20000));
     const QString zip = folder.filePath(QStringLiteral("lesson.final.zip"));
     answerer->custom = fileDialogAnswer(zip, &filter);
     board->saveBlackboard(true);
@@ -214,12 +214,12 @@ TEST_F(ToolDialogsTest, TheNoteBoardBesideTheCourseTakesTheToolsAndClosedGivesTh
     NoteBoardPanel *note = board->noteBoardPanel();
     ASSERT_NE(note, nullptr);
     note->setCurrentDoc(QStringLiteral("note-1"), 0);
-    ASSERT_TRUE(qortest::waitUntil([&] { return note->currentContext() != nullptr; }, 20000));
+    ASSERT_TRUE(qortest::waitUntil([&] { return note->virovovuContext() != nullptr; }, 20000));
 
-    ASSERT_NE(tools->currentContext(), note->currentContext());
+    ASSERT_NE(tools->currentContext(), note->virovovuContext());
     board->showCourseAreaAndNoteArea();
     EXPECT_FALSE(note->isHidden());
-    EXPECT_EQ(tools->currentContext(), note->currentContext());
+    EXPECT_EQ(tools->currentContext(), note->virovovuContext());
     board->showCourseArea();
     EXPECT_TRUE(note->isHidden());
     EXPECT_EQ(tools->currentContext(), board->virovovuRoom()->contextByDocId(course->currentDocId()));
