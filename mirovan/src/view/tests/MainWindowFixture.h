@@ -181,6 +181,20 @@ private:
     bool lookPending_ = false;
 };
 
+// A DialogAnswerer::custom that, once a dialog of kind T shows, sets `asked` and takes the
+// classroom page away behind it, as a page change would (queued): the dialog goes with its page.
+template <typename T>
+std::function<bool(QWidget *)> pageGoesWhenShown(bool &asked)
+{
+    return [&asked](QWidget *dialog) {
+        if (!qobject_cast<T *>(dialog))
+            return false;
+        asked = true;
+        QMetaObject::invokeMethod(MainWindow::instance(), &MainWindow::destroyClassRoomPage, Qt::QueuedConnection);
+        return true;
+    };
+}
+
 // A DialogAnswerer::custom that answers a file dialog with the path: goes to its folder, types
 // its name (selectFile leaves a focused name field as it is) and accepts; the filters offered are
 // kept in filter when given.

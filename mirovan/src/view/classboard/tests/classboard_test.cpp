@@ -1230,13 +1230,7 @@ TEST_F(ClassBoardTest, TheLocalMediaPickerGoneWithTheClassroomPageOpensNothing)
 {
     joinClass(QStringLiteral("teacher"));
     bool asked = false;
-    answerer->custom = [&](QWidget *dialog) {
-        if (!qobject_cast<QFileDialog *>(dialog))
-            return false;
-        asked = true;
-        QMetaObject::invokeMethod(window(), &MainWindow::destroyClassRoomPage, Qt::QueuedConnection);
-        return true;
-    };
+    answerer->custom = mainwindowtest::pageGoesWhenShown<QFileDialog>(asked);
     context()->setRuntimeValue("LocalMediaPath", QString());
     QSignalSpy opened(NotificationCenter::instance(), &NotificationCenter::signal_openOnlineDoc);
     emit NotificationCenter::instance()->signal_openLocalMedia();

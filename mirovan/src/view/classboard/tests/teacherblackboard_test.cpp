@@ -221,13 +221,7 @@ TEST_F(TeacherBlackboardTest, ARetryQuestionGoneWithTheClassroomPageEndsTheSave)
     ASSERT_EQ(pdfs().size(), 1);
     ASSERT_TRUE(QDir(folder.path()).removeRecursively());
     bool asked = false;
-    answerer->custom = [&](QWidget *dialog) {
-        if (!qobject_cast<ConfirmDialog *>(dialog))
-            return false;
-        asked = true;
-        QMetaObject::invokeMethod(window(), &MainWindow::destroyClassRoomPage, Qt::QueuedConnection);
-        return true;
-    };
+    answerer->custom = mainwindowtest::pageGoesWhenShown<ConfirmDialog>(asked);
     QSignalSpy saves(NotificationCenter::instance(), &NotificationCenter::signal_saveAllBlackBoard);
     emit NotificationCenter::instance()->signal_saveAllBlackBoard();
     ASSERT_TRUE(qortest::waitUntil([&] { return !window()->classRoomPage(); }));

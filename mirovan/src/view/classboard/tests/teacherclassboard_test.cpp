@@ -1014,13 +1014,7 @@ TEST_F(TeacherClassBoardTest, ADialogGoneWithTheClassroomPageWhileOpenEndsItsQue
         joinClass(c.status);
         setInRoom(true);
         bool asked = false;
-        answerer->custom = [&](QWidget *dialog) {
-            if (!qobject_cast<ConfirmDialog *>(dialog))
-                return false;
-            asked = true;
-            QMetaObject::invokeMethod(window(), &MainWindow::destroyClassRoomPage, Qt::QueuedConnection);
-            return true;
-        };
+        answerer->custom = mainwindowtest::pageGoesWhenShown<ConfirmDialog>(asked);
         QSignalSpy results(NotificationCenter::instance(), &NotificationCenter::signal_toggleClassResult);
         QSignalSpy leaves(NotificationCenter::instance(), &NotificationCenter::signal_leaveRoom);
         c.open(board());
