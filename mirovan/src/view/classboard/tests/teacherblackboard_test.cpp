@@ -86,6 +86,17 @@ protected:
             return true;
         };
     }
+    // A first save into the chosen folder, then the folder goes: the next save's copy fails.
+    void saveOnceThenLoseTheFolder()
+    {
+        joinRunningClass({});
+        ASSERT_NO_FATAL_FAILURE(openPicture());
+        board()->getWhiteBoardPanel()->show();
+        answerFolder();
+        emit NotificationCenter::instance()->signal_saveAllBlackBoard();
+        ASSERT_EQ(pdfs().size(), 1);
+        ASSERT_TRUE(QDir(folder.path()).removeRecursively());
+    }
     // Opens the picture once the class's blank page is in front, and waits until it is.
     void openPicture()
     {
@@ -172,14 +183,7 @@ TEST_F(TeacherBlackboardTest, AFolderThatCannotBeAskedOrIsCancelledSavesNothing)
 
 TEST_F(TeacherBlackboardTest, AFailedSaveOffersARetryOnceAndDecliningEndsIt)
 {
-    joinRunningClass({});
-    openPicture();
-    board()->getWhiteBoardPanel()->show();
-    answerFolder();
-    emit NotificationCenter::instance()->signal_saveAllBlackBoard();
-    ASSERT_EQ(pdfs().size(), 1);
-    // The chosen folder went away: the copy for the teacher fails.
-    ASSERT_TRUE(QDir(folder.path()).removeRecursively());
+    ASSERT_NO_FATAL_FAILURE(saveOnceThenLoseTheFolder());
     answerer->texts.clear();
     emit NotificationCenter::instance()->signal_saveAllBlackBoard();
     EXPECT_EQ(answerer->texts,
@@ -213,13 +217,7 @@ TEST_F(TeacherBlackboardTest, AFolderAskedWhileTheClassroomPageGoesSavesNothing)
 // The classroom page deleted while the retry is asked takes the question with it: no retry.
 TEST_F(TeacherBlackboardTest, ARetryQuestionGoneWithTheClassroomPageEndsTheSave)
 {
-    joinRunningClass({});
-    openPicture();
-    board()->getWhiteBoardPanel()->show();
-    answerFolder();
-    emit NotificationCenter::instance()->signal_saveAllBlackBoard();
-    ASSERT_EQ(pdfs().size(), 1);
-    ASSERT_TRUE(QDir(folder.path()).removeRecursively());
+    ASSERT_NO_FATAL_FAILURE(saveOnceThenLoseTheFolder());
     bool asked = false;
     answerer->custom = mainwindowtest::pageGoesWhenShown<ConfirmDialog>(asked);
     QSignalSpy saves(NotificationCenter::instance(), &NotificationCenter::signal_saveAllBlackBoard);
