@@ -115,6 +115,19 @@ protected:
         return b->coreVideoFrame()->previewFrame() ? b : nullptr;
     }
 
+    // The teacher's board with student s5's shared screen shown in the core video.
+    ClassBoard *screenShareInCoreVideo()
+    {
+        ClassBoard *b = teacherBoard();
+        if (!b)
+            return nullptr;
+        studentCamera = publishCamera(QStringLiteral("s5"));
+        QSignalSpy rendered(b->coreVideoHolder(), &VideoHolder::signal_rendered);
+        EXPECT_TRUE(send(b, "streamAdded", streamJson("addStream", "s5", "student", 1, 6)));
+        EXPECT_TRUE(qortest::waitUntil([&] { return rendered.count() > 0; }, 20000));
+        return b->coreVideoFrame()->previewFrame() && rendered.count() > 0 ? b : nullptr;
+    }
+
     std::shared_ptr<mediaengine::Publisher> studentCamera;
 };
 
@@ -252,14 +265,9 @@ TEST_F(CoreSeatTest, TheCoreSeatShowsTheRaisedHandOfTheUserItPlays)
 
 TEST_F(CoreSeatTest, AScreenShareInTheCoreVideoCarriesNoNameBar)
 {
-    ClassBoard *b = teacherBoard();
+    ClassBoard *b = screenShareInCoreVideo();
     ASSERT_NE(b, nullptr);
     CoreVideoFrame *core = b->coreVideoFrame();
-    auto camera = publishCamera(QStringLiteral("s5"));
-    QSignalSpy rendered(b->coreVideoHolder(), &VideoHolder::signal_rendered);
-    ASSERT_TRUE(send(b, "streamAdded", streamJson("addStream", "s5", "student", 1, 6)));
-    ASSERT_NE(core->previewFrame(), nullptr);
-    ASSERT_TRUE(qortest::waitUntil([&] { return rendered.count() > 0; }, 20000));
     QCoreApplication::processEvents();
     ASSERT_NE(core->controlWidget(), nullptr);
     EXPECT_FALSE(core->controlWidget()->isVisible());
@@ -267,14 +275,9 @@ TEST_F(CoreSeatTest, AScreenShareInTheCoreVideoCarriesNoNameBar)
 
 TEST_F(CoreSeatTest, AScreenShareInTheCoreVideoShowsNoVolumeMark)
 {
-    ClassBoard *b = teacherBoard();
+    ClassBoard *b = screenShareInCoreVideo();
     ASSERT_NE(b, nullptr);
-    CoreVideoFrame *core = b->coreVideoFrame();
-    auto camera = publishCamera(QStringLiteral("s5"));
-    QSignalSpy rendered(b->coreVideoHolder(), &VideoHolder::signal_rendered);
-    ASSERT_TRUE(send(b, "streamAdded", streamJson("addStream", "s5", "student", 1, 6)));
-    ASSERT_TRUE(qortest::waitUntil([&] { return rendered.count() > 0; }, 20000));
-    RyPreviewStatusBar *bar = core->statusBar();
+    RyPreviewStatusBar *bar = b->coreVideoFrame()->statusBar();
     ASSERT_NE(bar, nullptr);
     ASSERT_NE(bar->volumeLabel(), nullptr);
     ASSERT_TRUE(bar->isVolumeVisible());
