@@ -1700,3 +1700,57 @@ TEST_F(ClassBoardTest, ASecondSetupMakesNoSecondSetOfConnections)
     for (int i = 0; i < int(std::size(cases)); ++i)
         EXPECT_EQ(connectionsTo(cases[i].sender, cases[i].signal), before.at(i)) << cases[i].signal;
 }
+
+namespace {
+
+// How a running class-end countdown is ended from the board.
+enum class ReminderStop { ClassEnd, Leave, Reset };
+
+class ClassEndReminderTest : public ClassBoardTest, public ::testing::WithParamInterface<ReminderStop>
+{
+};
+
+} // namespace
+
+// The joined board counts down to the class's end on a hidden child of its own, and the class end,
+// the board's leave and its reset each stop that countdown.
+TEST_P(ClassEndReminderTest, TheCountdownRunsFromTheJoinUntilTheBoardStopsIt)
+{
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", "student");
+    join->joinReply.endTime = QDateTime::currentDateTime().addSecs(3600);
+    enterClassWithReply(2, "1vsN");
+    ASSERT_TRUE(joinAndWait());
+    ClassBoard *b = board();
+    ASSERT_NE(b, nullptr);
+    const QPointer<ClassEndTips> tips = b->classEndTips();
+    ASSERT_NE(tips, nullptr);
+    EXPECT_EQ(tips->parentWidget(), b);
+    EXPECT_TRUE(tips->isHidden());
+    ASSERT_TRUE(tips->isCounting());
+    switch (GetParam()) {
+    case ReminderStop::ClassEnd:
+        emit NotificationCenter::instance()->signal_classEnd(context()->getCurrentClass());
+        break;
+    case ReminderStop::Leave:
+        b->exitClassRoom(eLeaveFrom(3));
+        break;
+    case ReminderStop::Reset:
+        b->reset();
+        break;
+    }
+    EXPECT_TRUE(qortest::waitUntil([&] { return !tips || !tips->isCounting(); }, 10000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, ClassEndReminderTest,
+                         ::testing::Values(ReminderStop::ClassEnd, ReminderStop::Leave, ReminderStop::Reset),
+                         [](const ::testing::TestParamInfo<ReminderStop> &info) {
+                             switch (info.param) {
+                             case ReminderStop::ClassEnd:
+                                 return std::string("ClassEnd");
+                             case ReminderStop::Leave:
+                                 return std::string("Leave");
+                             case ReminderStop::Reset:
+                                 break;
+                             }
+                             return std::string("Reset");
+                         });

@@ -7,7 +7,7 @@
 #include "view/MainWindow.h"
 #include "view/common/ToastTipManager.h"
 
-#include <QTimer>
+#include <QAbstractEventDispatcher>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -43,12 +43,10 @@ protected:
         ContextFixture::TearDown();
     }
 
-    // Runs the event loop until a moment after ms from now.
-    static void passes(int ms)
+    // The countdowns the tips have running.
+    static QList<QAbstractEventDispatcher::TimerInfo> countdowns(ClassEndTips &tips)
     {
-        bool passed = false;
-        QTimer::singleShot(ms, [&] { passed = true; });
-        ASSERT_TRUE(qortest::waitUntil([&] { return passed; }, ms + 5000));
+        return QAbstractEventDispatcher::instance()->registeredTimers(&tips);
     }
 };
 
@@ -62,6 +60,7 @@ TEST_F(ClassEndTipsTest, TheEndTimeShowsTheReminderOnce)
     EXPECT_TRUE(tips.isCounting());
     ASSERT_TRUE(qortest::waitUntil([&] { return ToastTipManager::instance()->isToastShown(QStringLiteral("classendtips")); }, 5000));
     EXPECT_FALSE(tips.isCounting());
+    EXPECT_TRUE(countdowns(tips).isEmpty());
 }
 
 TEST_F(ClassEndTipsTest, AnEndTimeThatHasComeStartsNothing)
@@ -70,9 +69,11 @@ TEST_F(ClassEndTipsTest, AnEndTimeThatHasComeStartsNothing)
     for (qint64 offset : {0, -1000}) {
         tips.setClassEndTime(QDateTime::currentDateTime().addMSecs(offset));
         EXPECT_FALSE(tips.isCounting()) << offset;
+        EXPECT_TRUE(countdowns(tips).isEmpty()) << offset;
     }
     tips.setClassEndTime(QDateTime());
     EXPECT_FALSE(tips.isCounting());
+    EXPECT_TRUE(countdowns(tips).isEmpty());
 }
 
 TEST_F(ClassEndTipsTest, ASecondEndTimeReplacesTheFirstAndAStopEndsIt)
@@ -80,11 +81,14 @@ TEST_F(ClassEndTipsTest, ASecondEndTimeReplacesTheFirstAndAStopEndsIt)
     ClassEndTips tips(window.get());
     tips.setClassEndTime(QDateTime::currentDateTime().addMSecs(200));
     tips.setClassEndTime(QDateTime::currentDateTime().addSecs(3600));
-    passes(400);
-    EXPECT_FALSE(ToastTipManager::instance()->isToastShown(QStringLiteral("classendtips")));
+    // Only the hour-long countdown is left: the first one can no longer fire.
+    const auto running = countdowns(tips);
+    ASSERT_EQ(running.size(), 1);
+    EXPECT_GT(running.first().interval, 3500 * 1000);
     EXPECT_TRUE(tips.isCounting());
     tips.stopClasstimer();
     EXPECT_FALSE(tips.isCounting());
+    EXPECT_TRUE(countdowns(tips).isEmpty());
 }
 
 TEST_F(ClassEndTipsTest, AnEndBeyondATimersRangeIsStillAwaited)
@@ -93,7 +97,6 @@ TEST_F(ClassEndTipsTest, AnEndBeyondATimersRangeIsStillAwaited)
     // Thirty days is more than a timer's millisecond interval holds.
     tips.setClassEndTime(QDateTime::currentDateTime().addDays(30));
     EXPECT_TRUE(tips.isCounting());
-    passes(50);
-    EXPECT_TRUE(tips.isCounting());
+    EXPECT_EQ(countdowns(tips).size(), 1);
     EXPECT_FALSE(ToastTipManager::instance()->isToastShown(QStringLiteral("classendtips")));
 }
