@@ -370,6 +370,40 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"default": {"control": {"virovovu": "enabled"}, "ui": {"virovovu": {"layout": "horizontal"}}}})",
             false}));
 
+// The class-end reminder exists only where the class's profile asks for it.
+struct EndHintProfileCase
+{
+    const char *endClassHint;
+    bool reminds;
+};
+
+class EndHintProfileTest : public BoardWiringTest, public ::testing::WithParamInterface<EndHintProfileCase>
+{
+};
+
+TEST_P(EndHintProfileTest, TheBoardCountsDownToTheEndOnlyWhenTheProfileEnablesIt)
+{
+    if (runInOwnProcess())
+        return;
+    writeAppFile(QStringLiteral("profile.ini"),
+                 QStringLiteral(R"({"default": {"control": {"endClassHint": "%1"}}})").arg(GetParam().endClassHint).toUtf8());
+    joinClass(QStringLiteral("student"), 2, false,
+              [&] { join->joinReply.endTime = QDateTime::currentDateTime().addSecs(3600); });
+    ClassBoard *b = board();
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "contentFrameResized", Qt::DirectConnection));
+    ClassEndTips *tips = b->classEndTips();
+    EXPECT_EQ(tips != nullptr, GetParam().reminds);
+    if (tips)
+        EXPECT_TRUE(tips->isCounting());
+}
+
+INSTANTIATE_TEST_SUITE_P(EndClassHint, EndHintProfileTest,
+                         ::testing::Values(EndHintProfileCase{"enabled", true}, EndHintProfileCase{"disabled", false},
+                                           EndHintProfileCase{"true", false}),
+                         [](const ::testing::TestParamInfo<EndHintProfileCase> &info) {
+                             return std::string(info.param.endClassHint);
+                         });
+
 // An assistant does not enter the whiteboard room with the join but once the class runs; the
 // join-state handler watches that entry as it watches the join's.
 TEST_F(BoardWiringTest, AnAssistantsLaterWhiteboardEntryIsWatched)
