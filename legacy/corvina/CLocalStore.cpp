@@ -157,7 +157,8 @@ bool CLocalStore::unprotectDigest(const std::string &stored, std::wstring &diges
     digest.clear();
     if (stored.empty())
         return true;
-    static const QRegularExpression plainDigest("^[0-9A-Fa-f]{32}$");
+    // Anchored at both ends: "$" alone would also take a value ending in a line break as plain.
+    static const QRegularExpression plainDigest(QRegularExpression::anchoredPattern("[0-9A-Fa-f]{32}"));
     const QString text = QString::fromStdString(stored);
     if (plainDigest.match(text).hasMatch()) {
         digest = text.toStdWString();

@@ -17,6 +17,7 @@
 #include <QFile>
 
 #include <cstring>
+#include <iterator>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -410,6 +411,44 @@ TEST_F(CorvinaTest, LocalStoreOnAFreshMachineMakesItsFolderAndBothTables)
     std::wstring date;
     EXPECT_TRUE(CLocalStore::instance()->agreementDate(9, date));
     EXPECT_EQ(date, L"2024- 5- 6");
+}
+
+TEST_F(CorvinaTest, LocalStoreTakesOnlyExactly32HexDigitsAsAPlainDigest)
+{
+    struct Case
+    {
+        const char *stored;
+        int remember;
+        std::wstring digest;
+    };
+    const Case cases[] = {
+        {"900150983CD24FB0D6963F7D28E17F72", 1, L"900150983CD24FB0D6963F7D28E17F72"},
+        {"900150983cd24fb0d6963f7d28e17f72", 1, L"900150983cd24fb0d6963f7d28e17f72"},
+        {"900150983CD24FB0D6963F7D28E17F72\n", 0, L""},
+        {"900150983CD24FB0D6963F7D28E17F7", 0, L""},
+        {"900150983CD24FB0D6963F7D28E17F72A", 0, L""},
+    };
+    const QString path = data_.path() + "/plain.db";
+    { CLocalStore created(path.toStdWString()); }
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        sqlite3_stmt *insert = nullptr;
+        sqlite3_prepare_v2(db, "insert into users values(?, 1, ?)", -1, &insert, nullptr);
+        sqlite3_bind_text(insert, 1, std::to_string(i).c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, cases[i].stored, -1, SQLITE_STATIC);
+        ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_finalize(insert);
+    }
+    sqlite3_close(db);
+    CLocalStore store(path.toStdWString());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].stored);
+        UserRecord found;
+        ASSERT_TRUE(store.findUser(std::to_wstring(i), found));
+        EXPECT_EQ(found.rememberPassword, cases[i].remember);
+        EXPECT_EQ(found.passwordDigest, cases[i].digest);
+    }
 }
 
 TEST_F(CorvinaTest, LocalStoreCreatesTheMissingTable)
