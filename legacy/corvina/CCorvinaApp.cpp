@@ -229,8 +229,12 @@ std::vector<std::uint8_t> CCorvinaApp::versionRequest(const std::wstring &versio
     put16(frame, 4, 9);
     frame[10] = 1;
     frame[11] = 1;
-    for (int i = 0; i < 4; ++i)
-        put16(frame, kHeaderSize + 2 * i, std::uint16_t(parts[i].toInt()));
+    // Each number as `_wtoi` reads it: "3b" is 3, not 0; the revision is all text after the third ".".
+    const int fourth = parts[0].size() + parts[1].size() + parts[2].size() + 3;
+    for (int i = 0; i < 4; ++i) {
+        const QString text = i < 3 ? parts[i] : QString::fromStdWString(version).mid(fourth);
+        put16(frame, kHeaderSize + 2 * i, std::uint16_t(tessaly::decimalInt(text.toStdWString())));
+    }
     frame[kHeaderSize + 8] = 1;
     return frame;
 }
@@ -357,6 +361,7 @@ bool CCorvinaApp::startUpdater()
     std::wstring url;
     if (!checkVersion(url) || url.empty())
         return false;
+    // The whole path, not cut at 511 characters: a cut one would name another file to start again.
     const QString self = QCoreApplication::applicationFilePath();
     const std::wstring arguments = mfc::formatWindows(L" %s;%s;%s;%s", url.c_str(), L"Tessaly直播",
                                                       self.toStdWString().c_str(), m_lpCmdLine ? m_lpCmdLine : L"");

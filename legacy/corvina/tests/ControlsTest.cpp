@@ -797,6 +797,24 @@ TEST(GatewayFrames, VersionRequestAndReplies)
     EXPECT_EQ(frame[48], 1);
     EXPECT_TRUE(CCorvinaApp::versionRequest(L"4.0.3").empty());
     EXPECT_TRUE(CCorvinaApp::versionRequest(L"4.0.3.").empty());
+    // Each number read as far as its digits go, the revision from all text after the third dot.
+    const struct
+    {
+        const wchar_t *version;
+        std::uint16_t numbers[4];
+    } texts[] = {
+        {L"4b.0.3.8", {4, 0, 3, 8}},
+        {L"4.0.3rc.8x", {4, 0, 3, 8}},
+        {L"4.0.3.8.9", {4, 0, 3, 8}},
+        {L" 5.1.2.7", {5, 1, 2, 7}},
+    };
+    for (const auto &t : texts) {
+        const auto f = CCorvinaApp::versionRequest(t.version);
+        ASSERT_EQ(f.size(), 49u) << QString::fromWCharArray(t.version).toStdString();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(f[size_t(40 + 2 * i)] | (f[size_t(41 + 2 * i)] << 8), t.numbers[i])
+                << QString::fromWCharArray(t.version).toStdString() << " number " << i;
+    }
 
     auto reply = [](std::uint16_t type, std::uint16_t result, const std::string &url, int announced, int cut = 0) {
         std::vector<std::uint8_t> r(42, 0);
