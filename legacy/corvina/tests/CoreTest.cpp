@@ -215,6 +215,10 @@ TEST_F(CorvinaTest, TheGatewayAddressReplyIsStoredOnlyWhenItNamesAServer)
     };
     // The settings hold 127.0.0.1 and port 1.
     for (const Case &c : {Case{R"({"idcList":"","port":"7001"})", -4, L"127.0.0.1", 1},
+                          Case{R"({"idcList":"10.1.1.1","port":7001})", -4, L"127.0.0.1", 1},
+                          Case{R"({"idcList":"10.1.1.1"})", -4, L"127.0.0.1", 1},
+                          Case{R"({"port":"7001"})", -4, L"127.0.0.1", 1},
+                          Case{R"(["10.1.1.1","7001"])", -4, L"127.0.0.1", 1},
                           Case{R"({"idcList":"10.1.1.1","port":"7001"})", 0, L"10.1.1.1", 7001}}) {
         SCOPED_TRACE(c.body);
         files_.write("Corvina.ini", corvinatest::iniFor(web_));
