@@ -140,6 +140,24 @@ TEST_F(ClassBoardInfoTest, SavedModelLoadsBackWithThePresentCountedAway)
     EXPECT_EQ(again.studentJson("s1").value("gid").toString(), "g1");
 }
 
+TEST_F(ClassBoardInfoTest, LoadingKeepsTheSavedTotalBesideTheScores)
+{
+    // The total is taken as saved; restoring the scores must not add them to it again.
+    const QString path = ClassBoardInfo("c3").filePath();
+    ClassBoardInfo::waitForWrites();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_TRUE(qortest::writeFile(path, R"({"praiseCount":0,"groups":[],"students":[{"id":"s1","name":"n","avatar":"",)"
+                                         R"("status":3,"scores":{"1":10,"2":20},"ranks":{},"praise":2,"totalScore":99}]})"));
+    ClassBoardInfo info("c3");
+    ASSERT_TRUE(info.load());
+    const auto s1 = info.student("s1");
+    ASSERT_TRUE(s1);
+    EXPECT_EQ(s1->totalScore(), 99);
+    EXPECT_EQ(s1->scores(), (QMap<int, int>{{1, 10}, {2, 20}}));
+    EXPECT_EQ(s1->withinGroupRank(), 0);
+    EXPECT_EQ(s1->praise(), 2);
+}
+
 TEST_F(ClassBoardInfoTest, TheFileNameCannotLeaveTheDataFolder)
 {
     ClassBoardInfo info("../../etc/x y");
