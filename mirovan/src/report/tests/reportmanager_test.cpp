@@ -218,8 +218,14 @@ TEST_F(ReportManagerTest, ABeaconBuiltOnTheOldLineIsKeptOnTheNewOne)
     qortest::LogCapture log;
     send("first");
     send("second");
+    // Each failure's line change (or its refusal) is logged after its "report failed", on the
+    // report thread: both are waited for.
     ASSERT_TRUE(qortest::waitUntil(
-        [&] { return log.messages().filter("ReportManager:report failed").size() == 2; }, 10000));
+        [&] {
+            return log.messages().filter("ReportManager:report failed").size() == 2
+                   && log.messagesWith("reportServerUrl-Change").size() == 2;
+        },
+        10000));
     EXPECT_EQ(log.messagesWith("reportServerUrl-ChangeLine:").size(), 1);
     EXPECT_EQ(log.messagesWith("reportServerUrl-Change failed url:" + sink.lineUrl(0)).size(), 1);
     EXPECT_TRUE(HostUrlCenter::instance()->isUsingBackup(kKey));
