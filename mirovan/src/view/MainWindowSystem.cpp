@@ -21,7 +21,6 @@
 #include "utils/viewutility/ViewUtility.h"
 #include "view/ClassRoomPage.h"
 #include "view/SchedulePage.h"
-#include "view/classboard/ClassBoard.h"
 #include "view/dialog/ConfirmDialog.h"
 #include "win32/msg/Messages.h"
 
@@ -30,7 +29,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QPointer>
 #include <QTextCodec>
 #include <QThread>
 #include <QTimer>
@@ -321,21 +319,14 @@ void MainWindow::checkDiskSpace()
     dialog->setText(ui->getString(QStringLiteral("diskSpaceNotEnoughToRecord")));
     dialog->setOkButtonText(ui->getString(QStringLiteral("continueInClassRoom")));
     dialog->setCancelButtonText(ui->getString(QStringLiteral("exitClassRoom")));
-    const QPointer<ClassRoomPage> page = classRoomPage_;
     dialog->execWaiting();
     const bool confirmed = dialog->isOk();
     dialog->deleteLater();
     if (confirmed)
         return;
-    // A leave under way closes the warning on its way: it is not the user's answer, and a second
-    // leave would turn a rejoin into going back to the start page.
-    const ClassBoard *board = page ? page->classBoard() : nullptr;
-    if (!page || page != classRoomPage_ || (board && board->leaveReason() != LeaveFromNone)) {
-        qDebug() << "MainWindow::checkDiskSpace: the class is already being left";
-        return;
-    }
     ctx->setJoinState(0);
-    page->leave(ctx->getCurrentClass(), LeaveFromNormal);
+    if (classRoomPage_)
+        classRoomPage_->leave(ctx->getCurrentClass(), LeaveFromNormal);
 }
 
 void MainWindow::oncheckLocalTime(QDateTime servertime)

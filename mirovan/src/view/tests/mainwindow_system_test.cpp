@@ -261,59 +261,6 @@ TEST_F(MainWindowSystemTest, DiskLimitSettingDecidesTheRecordingWarning)
     }
 }
 
-// Only the user's "Exit" on the recording warning leaves the class; a leave that closes the
-// warning on its way keeps its own reason.
-TEST_F(MainWindowSystemTest, RecordingWarningLeavesTheClassOnlyWhenTheUserAnswersExit)
-{
-    const struct {
-        const char *name;
-        bool refreshWhileOpen;
-    } cases[] = {{"the user answers Exit", false}, {"a refresh closes the warning", true}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated","enableClientRecord":"true"})",
-                    "teacher");
-        context()->setConfigValue("enableClientRecord", "true");
-        MainWindow::setFreeSpaceOverride(10);
-        enterClass(classJson());
-        int warnings = 0;
-        // Exit for the first case; after the refresh's rejoin the warning comes again and is let pass.
-        answerer->confirm = c.refreshWhileOpen;
-        answerer->custom = [&](QWidget *dialog) {
-            const QLabel *label = dialog->findChild<QLabel *>(QStringLiteral("text"));
-            if (!c.refreshWhileOpen || warnings > 0 || !qobject_cast<ConfirmDialog *>(dialog) || !label ||
-                !label->text().startsWith("The computer memory is not enough"))
-                return false;
-            ++warnings;
-            QTimer::singleShot(0, window(), [this] {
-                emit NotificationCenter::instance()->signal_leaveRoom(context()->getCurrentClass(), LeaveFromRefresh);
-            });
-            return true;
-        };
-        qortest::LogCapture log;
-        ASSERT_TRUE(joinAndWait());
-        QPointer<ClassRoomPage> first = window()->classRoomPage();
-        const bool settled = qortest::waitUntil([&] {
-            return log.contains("MainWindow::leaveClassRoom: 0") ||
-                   (window() && window()->classRoomPage() && window()->classRoomPage() != first &&
-                    window()->classRoomPage()->isReady());
-        }, 10000);
-        MainWindow::setFreeSpaceOverride(-1);
-        ASSERT_TRUE(settled);
-        if (c.refreshWhileOpen) {
-            EXPECT_EQ(warnings, 1);
-            EXPECT_FALSE(log.contains("ClassRoomPage::leave: 0"));
-            ASSERT_NE(context()->getCurrentClass(), nullptr);
-            EXPECT_EQ(context()->getCurrentClass()->getId(), "c1");
-        } else {
-            EXPECT_TRUE(log.contains("ClassRoomPage::leave: 0"));
-            EXPECT_EQ(context()->getCurrentClass(), nullptr);
-        }
-        stopClient();
-        fresh();
-    }
-}
-
 TEST_F(MainWindowSystemTest, DisplayBelow1080By640LeavesTheClassAndExits)
 {
     struct Case {
