@@ -11,6 +11,8 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 namespace {
 
 const QStringList kShippedTables = {
@@ -37,6 +39,19 @@ protected:
         ui->loadStrings(":/json/scripts/mutable-string-ch.json", "ch");
         ui->loadStrings(":/json/scripts/string-en.json", "en");
         ui->loadStrings(":/json/scripts/mutable-string-en.json", "en");
+    }
+
+    // A text as the class shows it, in one language.
+    struct ShownText
+    {
+        const char *language;
+        const char *key;
+        QString expected;
+    };
+    void expectTexts(std::initializer_list<ShownText> texts)
+    {
+        for (const ShownText &t : texts)
+            EXPECT_EQ(ui->getString(t.key, t.language), t.expected) << t.language << " " << t.key;
     }
 
     QString write(const QString &name, const QByteArray &bytes)
@@ -179,37 +194,30 @@ TEST_F(UISettingsTest, KeysTheViewsShowHaveTextsInBothLanguages)
 // The teacher's refused reward shows these texts as the class knows them.
 TEST_F(UISettingsTest, RewardRefusalsReadAsTheClassKnowsThem)
 {
-    struct Case { const char *language; const char *key; QString expected; };
-    const Case cases[] = {
+    expectTexts({
         {"en", "classreward_too_frequency", "The reward is too frency, please try it later"},
         {"en", "classreward_max_reward", "Rewards are available for 50 times each lesson"},
         {"en", "classreward_not_supported", "not supported"},
         {"en", "classreward_neterror", "Network is anormal, please try it later"},
         {"ch", "classreward_too_frequency", QStringLiteral("奖励过于频繁, 请稍候再试")},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(ui->getString(c.key, c.language), c.expected) << c.language << " " << c.key;
+    });
 }
 
 // A recorder's failure shows the text the class knows for its exception.
 TEST_F(UISettingsTest, RecorderFailuresReadAsTheClassKnowsThem)
 {
-    struct Case { const char *language; const char *key; QString expected; };
-    const Case cases[] = {
+    expectTexts({
         {"ch", "obs_otherError", QStringLiteral("课程录制存在未知的异常，无法正常录制")},
         {"en", "obs_otherError", "There's unknown exception in recording, so current class cannot be recorded and replay."},
         {"ch", "cameraOpenFail", QStringLiteral("摄像头打开失败，可能被其它软件占用或存在异常")},
         {"en", "cameraOpenFail", "Failed to open the camera which may be using by the other software."},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(ui->getString(c.key, c.language), c.expected) << c.language << " " << c.key;
+    });
 }
 
 // A student told of the teacher's mute reads whether it was for him or for everyone, and which way.
 TEST_F(UISettingsTest, TeacherMuteTipsReadAsTheClassKnowsThem)
 {
-    struct Case { const char *language; const char *key; QString expected; };
-    const Case cases[] = {
+    expectTexts({
         {"ch", "allusermicopen", QStringLiteral("老师已取消全体禁麦")},
         {"en", "allusermicopen", "The teacher turned on everyone's microphone"},
         {"ch", "micopenbyteacher", QStringLiteral("老师开启了您的麦克风")},
@@ -218,9 +226,7 @@ TEST_F(UISettingsTest, TeacherMuteTipsReadAsTheClassKnowsThem)
         {"en", "allusermicclose", "The teacher turned off everyone's microphone"},
         {"ch", "micclosebyteacher", QStringLiteral("老师关闭了您的麦克风")},
         {"en", "micclosebyteacher", "The teacher turned off your microphone"},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(ui->getString(c.key, c.language), c.expected) << c.language << " " << c.key;
+    });
 }
 
 TEST_F(UISettingsTest, UnknownKeysGiveEmptyTexts)
