@@ -258,18 +258,7 @@ bool CCorvinaWnd::handleOption(TNotifyUI &msg)
         } else {
             alerts->SetVisible(false);
             if (CControlUI *none = find(L"NoAlertTipLable")) {
-                auto *container = as<CContainerUI>(alerts, L"Container");
-                if (m_unreadAlerts && container) {
-                    for (int i = container->GetCount() - 1; i >= 0; --i) {
-                        CControlUI *child = container->GetItemAt(i);
-                        if (child == none)
-                            child->SetVisible(true);
-                        else
-                            container->RemoveAt(i);
-                    }
-                }
-                m_unreadAlerts = 0;
-                alerts->SetFixedHeight(60);
+                clearAlertLines(alerts, none);
                 CLauncherConfig *config = CLauncherConfig::instance();
                 if (!config->hasTexts())
                     return false;
@@ -359,17 +348,8 @@ void CCorvinaWnd::showTip(const std::wstring &text)
     }
 }
 
-bool CCorvinaWnd::resetView()
+void CCorvinaWnd::clearAlertLines(CControlUI *alerts, CControlUI *none)
 {
-    CControlUI *alerts = find(L"AlertTipLayout");
-    CControlUI *none = find(L"NoAlertTipLable");
-    CControlUI *option = find(L"alertOpt");
-    if (!alerts && !none && !option)
-        return false;
-    if (alerts)
-        alerts->SetVisible(false);
-    if (!none)
-        return true;
     auto *container = as<CContainerUI>(alerts, L"Container");
     if (m_unreadAlerts && container) {
         for (int i = container->GetCount() - 1; i >= 0; --i) {
@@ -383,6 +363,20 @@ bool CCorvinaWnd::resetView()
     m_unreadAlerts = 0;
     if (alerts)
         alerts->SetFixedHeight(60);
+}
+
+bool CCorvinaWnd::resetView()
+{
+    CControlUI *alerts = find(L"AlertTipLayout");
+    CControlUI *none = find(L"NoAlertTipLable");
+    CControlUI *option = find(L"alertOpt");
+    if (!alerts && !none && !option)
+        return false;
+    if (alerts)
+        alerts->SetVisible(false);
+    if (!none)
+        return true;
+    clearAlertLines(alerts, none);
     CLauncherConfig *config = CLauncherConfig::instance();
     if (!config->hasTexts())
         return false;

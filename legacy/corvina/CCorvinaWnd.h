@@ -83,6 +83,8 @@ private:
     void activateInstance();
     void fetchClassTimes(CTQLiveClassItemUI *row);
     void showListTip(int textId);
+    // Removes the alert pop-up's lines, shows its no-alert label again and counts none unread.
+    void clearAlertLines(DuiLib::CControlUI *alerts, DuiLib::CControlUI *none);
     void queueBackgroundRequest(const CString &url);
     // The sign-up window's forms, run modally under the cover; its modal result.
     int runSignUpWindow(class CSignUpWnd *window, const wchar_t *title);

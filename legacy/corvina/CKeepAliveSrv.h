@@ -31,7 +31,9 @@ public:
     CKeepAliveSrv() = default;
     ~CKeepAliveSrv() override;
 
-    // The address must be dotted IPv4; only while stopped. userId goes into the give-up notice.
+    // The address must be dotted IPv4; only while stopped. userId goes into the give-up notice:
+    // handed in here rather than read from the configuration on the client thread, which the UI
+    // thread rewrites at the next login.
     bool start(const std::wstring &address, std::uint16_t port, const std::vector<std::uint8_t> &loginPacket, HWND window,
                const std::vector<std::uint8_t> &keepAlivePacket, std::uint32_t userId);
     bool stop();

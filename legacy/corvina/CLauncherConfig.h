@@ -1,7 +1,7 @@
 #pragma once
 // The launcher's configuration and login record: built-in defaults, then "Corvina.ini" beside
 // the program; the gateway and push addresses are written back when they change. One per
-// process, used on the UI thread (the push client's threads only read userId).
+// process, used on the UI thread only.
 #include "CLauncherTexts.h"
 
 #include <cstdint>
