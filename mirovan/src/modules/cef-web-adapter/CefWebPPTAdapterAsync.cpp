@@ -11,6 +11,7 @@
 #include "report/modules/ReportOnlineDocInfo.h"
 
 #include <QDebug>
+#include <QImage>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -464,8 +465,13 @@ void CefWebPPTAdapterAsync::syncJsStatus(const QString &receiverId)
 void CefWebPPTAdapterAsync::printPageToPdf(std::function<void(const QImage &, bool, QPointer<QObject>)> callback,
                                            QPointer<QObject> context)
 {
-    if (!render_view_)
+    // A print asked before the page is open still answers, so its caller is not left waiting.
+    if (!render_view_) {
+        qWarning() << "CefWebPPTAdapterAsync::printPageToPdf: no page view to print";
+        if (context && callback)
+            callback(QImage(), false, context);
         return;
+    }
     const QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/page_"
                          + QString::number(current_slide_index_) + ".pdf";
     render_view_->printToPDF(path, render_view_->width(), content_height_, std::move(callback), context);

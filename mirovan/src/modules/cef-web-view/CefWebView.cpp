@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QDebug>
+#include <QImage>
 #include <QFile>
 
 void CefWebView::initialize()
@@ -157,8 +158,13 @@ void CefWebView::printToPDF(const QString &path, int width, int height, PdfCallb
                             QPointer<QObject> context)
 {
     qDebug().noquote() << "CefWebView::printToPDF" << path;
-    if (!m_browser)
+    // Without a browser there is nothing to print: the caller hears so rather than nothing.
+    if (!m_browser) {
+        qWarning() << "CefWebView::printToPDF: no browser";
+        if (context && callback)
+            callback(QImage(), false, context);
         return;
+    }
     const int dpi = 96;
     const int micronWidth = static_cast<int>(static_cast<double>(width) / dpi * 25400);
     const int micronHeight = static_cast<int>(static_cast<double>(height) / dpi * 25400);

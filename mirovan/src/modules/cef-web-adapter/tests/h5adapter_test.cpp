@@ -514,6 +514,20 @@ TEST_F(H5AdapterTest, APagePrintGivesItsImageAndRunsTheOldestWaitingCommand)
     EXPECT_EQ(logged().count("next"), 1);
 }
 
+TEST_F(H5AdapterTest, APrintAskedBeforeThePageIsOpenAnswersAsFailed)
+{
+    signIn("teacher", "t1");
+    adapter = std::make_unique<CefWebPPTAdapterAsync>(QStringLiteral("doc-1"), &window, 5);
+    int answers = 0;
+    bool printOk = true;
+    adapter->printPageToPdf([&](const QImage &, bool ok, QPointer<QObject>) {
+        ++answers;
+        printOk = ok;
+    }, QPointer<QObject>(adapter.get()));
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(printOk);
+}
+
 TEST_F(H5AdapterTest, ALargeClassShowsTheCoursewareInAnOffscreenView)
 {
     signIn("student", "s1");

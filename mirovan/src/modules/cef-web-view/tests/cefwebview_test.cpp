@@ -697,4 +697,20 @@ TEST(CefWebViewNoBrowser, CallsBeforeSetupDoNothing)
     EXPECT_TRUE(event.isAccepted());
 }
 
+// A print waited on by a save must end: a view without a browser answers it as failed.
+TEST(CefWebViewNoBrowser, APrintBeforeSetupAnswersAsFailed)
+{
+    CefWebView view;
+    QObject context;
+    int answers = 0;
+    bool ok = true;
+    view.printToPDF(QStringLiteral("page_1.pdf"), 960, 540, [&](const QImage &picture, bool result, QPointer<QObject>) {
+        ++answers;
+        ok = result;
+        EXPECT_TRUE(picture.isNull());
+    }, &context);
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(ok);
+}
+
 } // namespace
