@@ -101,7 +101,21 @@ QList<int> TeacherClassBoard::readBlackboardIndex(const QString &path)
         return pages;
     }
     QDataStream in(&file);
-    in >> pages;
+    quint32 count = 0;
+    in >> count;
+    // A file cut short keeps the pages it still holds, which the next page written then joins;
+    // its count alone never sizes the list.
+    while (in.status() == QDataStream::Ok && quint32(pages.size()) < count) {
+        qint32 page = 0;
+        in >> page;
+        if (in.status() == QDataStream::Ok)
+            pages.append(page);
+    }
+    if (in.status() != QDataStream::Ok)
+        qWarning().noquote() << QStringLiteral("TeacherClassBoard::readBlackboardWritingIndexToFile-- cut short, %1 of %2 pages: ")
+                                    .arg(pages.size())
+                                    .arg(count) +
+                                    path;
     return pages;
 }
 

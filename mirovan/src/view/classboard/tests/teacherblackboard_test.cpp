@@ -13,6 +13,7 @@
 #include "utils/utility/Utility.h"
 #include "utils/uisettings/UISettings.h"
 
+#include <QDataStream>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -53,6 +54,36 @@ TEST(TeacherBlackboardNames, ThePageIndexFileKeepsItsPagesInOrder)
     ASSERT_TRUE(TeacherClassBoard::writeBlackboardIndex(path, {5, 1, 3}));
     EXPECT_EQ(TeacherClassBoard::readBlackboardIndex(path), QList<int>({5, 1, 3}));
     EXPECT_TRUE(TeacherClassBoard::readBlackboardIndex(dir.filePath("none.txt")).isEmpty());
+}
+
+TEST(TeacherBlackboardNames, ADamagedPageIndexFileKeepsThePagesItStillHolds)
+{
+    struct Case
+    {
+        const char *name;
+        quint32 count;
+        QList<qint32> written;
+        QList<int> read;
+    };
+    const Case cases[] = {
+        {"cut short", 3, {5, 1}, {5, 1}},
+        {"a count far beyond the file", 0x7fffffff, {2}, {2}},
+        {"nothing after the count", 4, {}, {}},
+        {"more than counted", 2, {5, 1, 3}, {5, 1}},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("data.txt");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QDataStream out(&file);
+        out << c.count;
+        for (const qint32 page : c.written)
+            out << page;
+        file.close();
+        EXPECT_EQ(TeacherClassBoard::readBlackboardIndex(path), c.read);
+    }
 }
 
 namespace {
