@@ -578,6 +578,7 @@ void TeacherClassBoard::onRecivedOnlineDocCmd(const QString &msg, const QString 
             qWarning().noquote() << "TeacherClassBoard::onRecivedOnlineDocCmd: click of an unauthorised sender dropped: " +
                                         loggedMessage(senderId);
         } else if (command.contains(QStringLiteral("docID")) && (!adapter || adapter->docId() != docId)) {
+            // A click that names its document lands only on that one, never on another page in front.
             qWarning().noquote() << "TeacherClassBoard::onRecivedOnlineDocCmd: click for another document dropped: " +
                                         loggedMessage(docId);
         } else if (adapter) {

@@ -203,6 +203,36 @@ TEST_F(UISettingsTest, RewardRefusalsReadAsTheClassKnowsThem)
     });
 }
 
+// Saving the blackboard writing tells its progress, result and retry in the class's own words.
+TEST_F(UISettingsTest, BlackboardSaveTextsReadAsTheClassKnowsThem)
+{
+    expectTexts({
+        {"en", "saveingBlackBoardWringAlll", QStringLiteral("Saving…… Please wait……")},
+        {"en", "saveBlackBoardWringAlllOK", "Saving is successful!"},
+        {"en", "saveingBlackSaveAlllUpdate", "The latest board has been saved"},
+        {"en", "saveBlackBoardWringAlllRetry", "Courseware saving  failed. Please try again."},
+        {"en", "saveBlackBoardWringAlllRetryDlgText", "Saving  failed. Please try again."},
+        {"en", "saveBlackBoardWringAlllRetryDlgBtnRetry", "Save Again"},
+        {"en", "saveBlackBoardWringAlllRetryDlgBtnCancel", "Cancel"},
+        {"en", "saveCourseware", "Save Image"},
+        {"en", "coursewareNotVisible", "courseware is not visible"},
+        {"ch", "saveingBlackBoardWringAlll", QStringLiteral("正在保存，请稍后……")},
+        {"ch", "saveBlackBoardWringAlllOK", QStringLiteral("保存成功！")},
+        {"ch", "saveingBlackSaveAlllUpdate", QStringLiteral("已保存最新的板书文件")},
+        {"ch", "saveBlackBoardWringAlllRetry", QStringLiteral("课件保存失败，请重试.")},
+        {"ch", "saveBlackBoardWringAlllRetryDlgText", QStringLiteral("保存失败，请重试.")},
+        {"ch", "saveBlackBoardWringAlllRetryDlgBtnRetry", QStringLiteral("重试")},
+        {"ch", "saveBlackBoardWringAlllRetryDlgBtnCancel", QStringLiteral("取消")},
+        {"ch", "saveCourseware", QStringLiteral("保存板书")},
+        {"ch", "coursewareNotVisible", QStringLiteral("课件不可见，不能保存")},
+        {"ch", "lookIn", QStringLiteral("查找")},
+        {"ch", "fileName", QStringLiteral("文件名")},
+        {"ch", "fileType", QStringLiteral("文件类型")},
+        {"ch", "save", QStringLiteral("保存")},
+        {"ch", "cancel", QStringLiteral("取消")},
+    });
+}
+
 // A recorder's failure shows the text the class knows for its exception.
 TEST_F(UISettingsTest, RecorderFailuresReadAsTheClassKnowsThem)
 {
