@@ -243,7 +243,7 @@ void ClassBoard::voiceWatchWithControl(bool bEnabled, bool withControl)
 
 void ClassBoard::onDesktopRecordFailed(int code, QString message)
 {
-    qDebug().noquote() << "ClassBoard::onDesktopRecordFailed:code=" + QString::number(code) + ",message=" + message;
+    qDebug().noquote() << "ClassBoard::onDesktopRecordFailed:code=" + QString::number(code) + ",message=" + loggedMessage(message);
 }
 
 void ClassBoard::onDocAreaRecordFailed(int code, QString)

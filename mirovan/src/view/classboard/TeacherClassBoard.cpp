@@ -228,6 +228,7 @@ void TeacherClassBoard::setup()
                 Qt::UniqueConnection);
     }
     registerHandsUpBlink();
+    // Not empty on a board made again in the same run: the recorder's last reported address carries over.
     if (context())
         recordServerUrl_ = context()->getRuntimeValue(QStringLiteral("recordServerUrl"));
 }
@@ -1055,7 +1056,8 @@ void TeacherClassBoard::onDesktopRecordFailed(int code, QString errorMsg)
 
 void TeacherClassBoard::onDesktopRecordFailed(int code, QString errorMsg, bool onBackup)
 {
-    qDebug().noquote() << "TeacherClassBoard::onDesktopRecordFailed:" + QString::number(code) + ",errorMsg:" + errorMsg;
+    qDebug().noquote() << "TeacherClassBoard::onDesktopRecordFailed:" + QString::number(code) + ",errorMsg:" +
+                              loggedMessage(errorMsg);
     if (code == 4) {
         setToastShown(QStringLiteral("obs_failedToConnectRTMPServer"), true);
     } else if (code == 6 && onBackup) {
@@ -1083,7 +1085,7 @@ void TeacherClassBoard::onDocAreaRecordFailed(int code, QString)
 
 void TeacherClassBoard::onRecordServerChanged(QString url)
 {
-    qDebug().noquote() << "TeacherClassBoard::onRecordServerChanged:" + url;
+    qDebug().noquote() << "TeacherClassBoard::onRecordServerChanged:" + loggedMessage(url);
     recordServerUrl_ = url;
     if (context())
         context()->setRuntimeValue(QStringLiteral("recordServerUrl"), url);

@@ -191,7 +191,7 @@ void TeacherClassBoard::openDoc(QString fileName, QString docName, QStringList b
         return;
     }
     const bool ret = docManager_->openDoc(fileName, docName, backupList);
-    qDebug().noquote() << "TeacherClassboard::openDoc:" + fileName + ",ret:" + (ret ? "1" : "0");
+    qDebug().noquote() << "TeacherClassboard::openDoc:" + loggedMessage(fileName) + ",ret:" + (ret ? "1" : "0");
 }
 
 void TeacherClassBoard::openNewDoc(QString fileName, QString docName, QString data)
@@ -203,7 +203,8 @@ void TeacherClassBoard::openNewDoc(QString fileName, QString docName, QString da
         return;
     }
     const bool ret = docManager_->openNewDoc(fileName, docName, data);
-    qDebug().noquote() << "TeacherClassboard::openNewDoc:" + fileName + " data:" + data + ",ret:" + (ret ? "1" : "0");
+    qDebug().noquote() << "TeacherClassboard::openNewDoc:" + loggedMessage(fileName) + " data:" + loggedMessage(data) +
+                              ",ret:" + (ret ? "1" : "0");
 }
 
 void TeacherClassBoard::slot_notifyOpenDocType(int type)

@@ -895,6 +895,30 @@ TEST_F(TeacherClassBoardTest, RecorderFailuresGiveTheirTipsAndTheLastServerIsKep
     EXPECT_EQ(context()->getRuntimeValue(QStringLiteral("recordServerUrl")), "rtmp://b.example/live");
 }
 
+TEST_F(TeacherClassBoardTest, TheRecordersTextsAreLoggedEachOnItsOwnLine)
+{
+    joinClass(2);
+    TeacherClassBoard *b = board();
+    // The recorder programs' texts reach the log: a line break in one must not forge a line.
+    const QString forged = QStringLiteral("lost\nTeacherClassBoard::forged");
+    const struct
+    {
+        const char *label;
+        std::function<void()> report;
+    } cases[] = {
+        {"TeacherClassBoard::onDesktopRecordFailed:", [&] { b->onDesktopRecordFailed(5, forged); }},
+        {"TeacherClassBoard::onRecordServerChanged:", [&] { b->onRecordServerChanged("rtmp://a/" + forged); }},
+    };
+    for (const auto &c : cases) {
+        LogCapture log;
+        c.report();
+        const QStringList lines = log.messagesWith(QString::fromLatin1(c.label));
+        ASSERT_FALSE(lines.isEmpty()) << c.label;
+        for (const QString &line : lines)
+            EXPECT_FALSE(qortest::hasControlCharacter(line)) << line.toStdString();
+    }
+}
+
 TEST_F(TeacherClassBoardTest, InALinkUpClassOnlyTheInvitedStudentsStreamIsPlayedAndWatched)
 {
     joinClass(2, {{"needLianMai", 1}}, "largeClass");

@@ -11,6 +11,7 @@
 #include "docmanager/MutiDocManager.h"
 #include "modules/tab-bar/TabBarWidget.h"
 #include "tests/FakeMediaPlayer.h"
+#include "tests/LogCapture.h"
 #include "report/SensorsReportManager.h"
 
 #include <QBuffer>
@@ -438,6 +439,23 @@ TEST_F(TeacherDocumentsTest, NewWhiteboardPagesFollowTheNamesUsedBefore)
     waitForFront("2.blank");
     EXPECT_TRUE(board()->tabBar()->contains("1.blank"));
     EXPECT_EQ(board()->tabBar()->currentTab(), "2.blank");
+}
+
+// A document's name and data come from the user, the class or a page: a line break in them must
+// not split or forge a line of the log.
+TEST_F(TeacherDocumentsTest, AnOpenedDocumentsNameAndDataAreLoggedEachOnItsOwnLine)
+{
+    joinRunningClass({});
+    waitForFront("0.blank");
+    const QString path = picture("two\nlines.png");
+    LogCapture log;
+    board()->openDoc(path);
+    board()->openNewDoc(path, "two", "{\"note\":\"one\ntwo\"}");
+    for (const char *label : {"TeacherClassboard::openDoc:", "TeacherClassboard::openNewDoc:"}) {
+        const QStringList lines = log.messagesWith(QString::fromLatin1(label));
+        ASSERT_EQ(lines.size(), 1) << label;
+        EXPECT_FALSE(qortest::hasControlCharacter(lines.first())) << lines.first().toStdString();
+    }
 }
 
 // The notice that the second courseware host serves one student shows once in the board's life,
