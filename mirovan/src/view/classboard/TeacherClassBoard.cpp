@@ -507,6 +507,8 @@ void TeacherClassBoard::flipContentToVideo()
     const bool slidesShown = contentMode() != 1;
     setSlideControlBarShown(false);
     if (docManager()) {
+        // The front document is a child of the slider frame and hides with it; hidden apart, the
+        // frame would come back empty. Its page picture is taken before the video covers it.
         if (slidesShown)
             docManager()->snapshotForeground();
         // The players float over the content: they go with the documents. Hiding one may close
