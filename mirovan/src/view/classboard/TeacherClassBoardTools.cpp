@@ -171,7 +171,8 @@ bool TeacherClassBoard::sizeNoteBoardPanel()
     NoteBoardPanel *panel = noteBoardPanel();
     if (!panel || !sliderFrame())
         return false;
-    // A third of the width the tool strip, the floating seats and a side tab strip leave.
+    // A third of the width the tool strip, the floating seats and a side tab strip leave; only what
+    // is on screen takes room, so a hidden explore bar or tab strip leaves its width to the notes.
     const QWidget *tools = virovovuFrame();
     const int toolsWidth = tools ? tools->width() : 0;
     const QWidget *floating = floatExploreFrame();
