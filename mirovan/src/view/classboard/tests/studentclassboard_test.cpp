@@ -7,6 +7,8 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
+#include "adapter/recorderadapter/RecordAdapter.h"
+#include "adapter/recorderadapter/RecordAdapterSignal.h"
 #include "model/ClassEntry.h"
 #include "model/SmallClassGroupManager.h"
 #include "model/UserManager.h"
@@ -1470,4 +1472,16 @@ TEST_F(StudentClassBoardTest, AQuestionOutlivedByItsClassroomPageEndsWithoutAnAn
                       "notifyChangeStreamService");
         fresh();
     }
+}
+
+// The recorder program's message reaches the log: a line break in it must not forge a line.
+TEST_F(StudentClassBoardTest, ARecordersFailureMessageIsLoggedOnItsOwnLine)
+{
+    ASSERT_NO_FATAL_FAILURE(joinClass("student"));
+    LogCapture log;
+    emit RecordAdapter::signalObject()->signal_recordException(5, QStringLiteral("lost\nClassBoard::forged"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("ClassBoard::onDesktopRecordFailed:code=5"); }));
+    const QStringList lines = log.messagesWith(QStringLiteral("ClassBoard::onDesktopRecordFailed:"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_FALSE(qortest::hasControlCharacter(lines.first())) << lines.first().toStdString();
 }
