@@ -441,6 +441,48 @@ TEST_F(TeacherDocumentsTest, NewWhiteboardPagesFollowTheNamesUsedBefore)
     EXPECT_EQ(board()->tabBar()->currentTab(), "2.blank");
 }
 
+// A closed tab reports a whiteboard page apart from any other document, by the file path and
+// with the document's display name; each new page reports its own adding.
+TEST_F(TeacherDocumentsTest, AddedAndClosedPagesReportTheirEventsWithTheirNames)
+{
+    joinRunningClass({});
+    TabBarWidget *tabs = board()->tabBar();
+    ASSERT_NE(tabs, nullptr);
+    waitForFront("0.blank");
+    ASSERT_TRUE(SensorsReportManager::instance()->isStarted());
+    QSignalSpy tracked(SensorsReportManager::instance(), &SensorsReportManager::signal_report);
+    for (const char *page : {"1.blank", "2.blank", "3.blank"}) {
+        board()->newWhiteBoard();
+        waitForFront(page);
+    }
+    ASSERT_EQ(tracked.count(), 3);
+    for (const QList<QVariant> &report : qAsConst(tracked))
+        EXPECT_EQ(report.first().toString(), "PC_Addwhiteboard_Click");
+    const QString deck = picture("deck.png");
+    board()->openDoc(deck);
+    waitForFront(deck);
+    const auto displayNameOf = [this](const QString &path) {
+        for (DocContainer *container : board()->docManager()->docList())
+            if (container->item() && container->item()->docName() == path)
+                return container->item()->displayName();
+        return QString();
+    };
+    const struct
+    {
+        QString path;
+        const char *event;
+    } closes[] = {{QStringLiteral("3.blank"), "PC_Delwhiteboard_Click"}, {deck, "PC_Doc_Del_Click"}};
+    for (const auto &close : closes) {
+        const QString name = displayNameOf(close.path);
+        ASSERT_FALSE(name.isEmpty()) << close.path.toStdString();
+        tracked.clear();
+        tabs->slot_tabClose(close.path);
+        ASSERT_EQ(tracked.count(), 1) << close.event;
+        EXPECT_EQ(tracked.first().at(0).toString(), close.event);
+        EXPECT_EQ(tracked.first().at(1).toMap().value("docid").toString(), name) << close.event;
+    }
+}
+
 // A document's name and data come from the user, the class or a page: a line break in them must
 // not split or forge a line of the log.
 TEST_F(TeacherDocumentsTest, AnOpenedDocumentsNameAndDataAreLoggedEachOnItsOwnLine)
