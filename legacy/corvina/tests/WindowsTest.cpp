@@ -1470,7 +1470,10 @@ TEST_F(LauncherWindowTest, TheLoginKeepsTheLow32BitsOfTheIdAndTakesAnIdOutOfRang
         bool missing;
     };
     CCorvinaWnd *window = openLauncher();
-    for (const Case &c : {Case{"4294967397", 101, false}, Case{"1e300", 0, true}, Case{"18446744073709551615", 0, true}}) {
+    // Beyond 2^53 the low bits are kept exactly as sent, not as the nearest double has them.
+    for (const Case &c : {Case{"4294967397", 101, false}, Case{"9007199254740993", 1, false},
+                          Case{"9223372036854775807", 0xFFFFFFFFu, false}, Case{"1e300", 0, true},
+                          Case{"18446744073709551615", 0, true}}) {
         web_.route("/login.do", LegacyWebServer::json(QByteArray(R"({"success":true,"username":"lilei","id":)") + c.id + "}"));
         CLauncherConfig::instance()->userId = 0;
         const int before = logText().count("Error : Login sucess. no Json item 'id'.");

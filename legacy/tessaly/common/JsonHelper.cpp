@@ -5,6 +5,8 @@
 #include <json/reader.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace tessaly {
 
@@ -69,7 +71,20 @@ bool JsonHelper::getInt(const Json::Value &value, const std::wstring &key, int &
 bool JsonHelper::getInt64(const Json::Value &value, const std::wstring &key, long long &out)
 {
     const Json::Value *m = member(value, key);
-    if (!m || !(m->type() == Json::intValue || m->type() == Json::uintValue || m->type() == Json::realValue))
+    if (!m)
+        return false;
+    // Integers are taken as they stand: through a double, one beyond 2^53 would lose its low digits.
+    if (m->type() == Json::intValue) {
+        out = m->asInt64();
+        return true;
+    }
+    if (m->type() == Json::uintValue) {
+        if (m->asUInt64() > std::uint64_t(std::numeric_limits<long long>::max()))
+            return false;
+        out = static_cast<long long>(m->asUInt64());
+        return true;
+    }
+    if (m->type() != Json::realValue)
         return false;
     const double d = m->asDouble();
     // A number outside the 64-bit range has no truncated value: refused rather than undefined.

@@ -53,6 +53,26 @@ TEST(JsonHelper, GettersTakeOnlyTheirOwnKind)
     EXPECT_TRUE(JsonHelper::getValue(*value, L"i", any));
 }
 
+TEST(JsonHelper, SixtyFourBitIntegersAreReadToTheLastDigit)
+{
+    struct Case
+    {
+        const char *number;
+        bool read;
+        long long value;
+    };
+    for (const Case &c : {Case{"9007199254740993", true, 9007199254740993LL}, Case{"-9007199254740993", true, -9007199254740993LL},
+                          Case{"9223372036854775807", true, 9223372036854775807LL},
+                          Case{"-9223372036854775808", true, (-9223372036854775807LL - 1)},
+                          Case{"9223372036854775808", false, 5}, Case{"18446744073709551615", false, 5}}) {
+        auto value = JsonHelper::parse(std::string("{\"v\":") + c.number + "}");
+        ASSERT_TRUE(value) << c.number;
+        long long l = 5;
+        EXPECT_EQ(JsonHelper::getInt64(*value, L"v", l), c.read) << c.number;
+        EXPECT_EQ(l, c.value) << c.number;
+    }
+}
+
 TEST(JsonHelper, ArraysCountUpToTheFirstNull)
 {
     auto value = JsonHelper::parse("{\"list\":[{\"a\":1},{\"a\":2},null,{\"a\":4}],\"o\":{},\"z\":null}");
