@@ -137,6 +137,7 @@ bool CCorvinaWnd::startLegacyClient(LiveCourseRecord &record, bool fromSignUp)
                                         : L"Infor : create process from control, path=%s, ret=%d",
                              program.toStdWString().c_str(), 1);
     CString report;
+    // The account name goes percent-encoded: a name with "&" or "=" would cut the query or add a key.
     report.Format(L"http://%s:%d/ajax/live/process?userName=%s&liveCourseId=%d", config->liveHost.c_str(),
                   int(config->liveHostPort), queryValue(config->accountName).GetString(), int(record.id));
     queueBackgroundRequest(report);

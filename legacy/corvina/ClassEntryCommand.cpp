@@ -88,6 +88,7 @@ std::wstring keyListText(const std::wstring &text)
 
 std::wstring legacyKeyList(const LiveCourseRecord &r, const std::wstring &tquss, bool forLog)
 {
+    // Texts pass keyListText: a title holding "&classid=" must not add or repeat a key of the list.
     std::wstring list = mfc::formatWindows(
         L"classid=%u&roomid=%u&proxycourseid=%u&proxyid=%u&roomname=%s&roomdesp=%s&maxattend=%u&maxaud=%u&startNum=%u"
         L"&publishMode=%d&starttime=%s&dur=%u&teacher=%s&screenname=%s&username=%s&userid=%lu&roletype=%d&sex=%d"

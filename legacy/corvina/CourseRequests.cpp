@@ -401,6 +401,7 @@ int signUpForCourse(std::uint32_t courseId, std::wstring &message, LiveCourseLis
     message.clear();
     const CLauncherConfig *config = CLauncherConfig::instance();
     CString url;
+    // The account name goes percent-encoded: a name with "&" or "=" would cut the query or add a key.
     url.Format(L"http://%s:%d/liveCourse.do?action=signUpForLiveCourseFromClient&userName=%s&id=%lu", config->webHost.c_str(),
                int(config->webPort), queryValue(config->accountName).GetString(), (unsigned long)courseId);
     return readSignUpReply(requestJson(url), url, message, records, CourseReader::SignUp);
@@ -424,6 +425,7 @@ CString myCoursesUrl()
 {
     const CLauncherConfig *config = CLauncherConfig::instance();
     CString url;
+    // The account name goes percent-encoded: a name with "&" or "=" would cut the query or add a key.
     url.Format(L"http://%s:%d/ajax/live/client/myList?userName=%s&start=0&limit=0", config->liveHost.c_str(),
                int(config->liveHostPort), queryValue(config->accountName).GetString());
     return url;
@@ -433,6 +435,7 @@ CString recommendedCoursesUrl()
 {
     const CLauncherConfig *config = CLauncherConfig::instance();
     CString url;
+    // The account name goes percent-encoded: a name with "&" or "=" would cut the query or add a key.
     url.Format(L"http://%s:%d/ajax/live/client/recommendList?userName=%s", config->liveHost.c_str(),
                int(config->liveHostPort), queryValue(config->accountName).GetString());
     return url;
@@ -442,6 +445,7 @@ CString courseDetailUrl(std::uint32_t courseId)
 {
     const CLauncherConfig *config = CLauncherConfig::instance();
     CString url;
+    // The account name goes percent-encoded: a name with "&" or "=" would cut the query or add a key.
     url.Format(L"http://%s:%d/ajax/live/client/detail?userName=%s&liveCourseId=%d", config->liveHost.c_str(),
                int(config->liveHostPort), queryValue(config->accountName).GetString(), int(courseId));
     return url;
