@@ -1257,6 +1257,7 @@ void TeacherClassBoard::reset()
     stopStreamTalkerMonitor();
     streamTalkStreamNames.clear();
     authorizedStreams.clear();
+    replayingMouseEvent_ = false;
     pendingLightStart_ = nullptr;
     pendingLightEnd_ = nullptr;
     if (toStartTimerId_ != 0) {

@@ -148,7 +148,6 @@ public:
     void sendChangeFloatToPreview(const QString &userId, StreamType streamType, const QString &target);
     void sendFloatPreviewGeometry(const QString &userId, StreamType streamType, const QRect &geometry,
                                   const QSize &contentSize, const QString &target, int floatCount);
-    void showAutoLayoutView();
     void hideAutoLayoutView();
     // The blackboard writing's files: one sanitised path part per id, title or name.
     static QString blackboardDocName(const DocItem *item);
@@ -309,6 +308,7 @@ public slots:
     void slot_floatPreviewGeometryChanged(QString userId, StreamType streamType, QRect geometry);
     void requestStreamGeometry(QString userId, StreamType streamType, QString streamUrl, QString from = QString());
     void slot_AutoAdjustLayoutStatuChange(bool bisAutoAdjust);
+    void showAutoLayoutView();
 
     // A student's request for the tools' state; answered to the sender the server names.
     void onRecievedSyncStateRequest(const QString &msg, const QString &version, const QString &senderId);
@@ -385,6 +385,8 @@ public slots:
     StreamType announceContentStreams();
 
 protected slots:
+    void onShareScreen() override;
+    void unshareScreen() override;
     void onEnableStreamTalk(bool enable) override;
     void pendingStreamTalkTimeout(QString userId) override;
     User *userJoined(QString info) override;
@@ -425,8 +427,6 @@ protected:
     QFrame *createContentFrame() override;
     void connectRecordSignals() override;
     void setCurrentClass(const ClassEntry *classEntry) override;
-    void onShareScreen() override;
-    void unshareScreen() override;
     void adjustScreenCapture() override;
     void hideClassToolPopups() override;
     void onScreenCaptureError(int errorCode, QString message) override;
