@@ -496,6 +496,8 @@ void RyClassBoardActionFrame::playbackChangeChannel()
 void RyClassBoardActionFrame::slot_screenshot()
 {
     auto *watcher = new QFutureWatcher<bool>();
+    // Deleted at its end by itself: a frame gone before the write ends takes its slot's connection along.
+    connect(watcher, &QFutureWatcher<bool>::finished, watcher, &QObject::deleteLater);
     connect(watcher, &QFutureWatcher<bool>::finished, this, &RyClassBoardActionFrame::slot_screenshotFinished);
     const QString fileName = text("takeScreenSnapshot") + QLatin1Char('_')
                              + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"))
@@ -515,8 +517,6 @@ void RyClassBoardActionFrame::slot_screenshotFinished()
 {
     auto *watcher = static_cast<QFutureWatcher<bool> *>(sender());
     const bool saved = watcher && watcher->result();
-    if (watcher)
-        watcher->deleteLater();
     // A picture that could not be grabbed or written is logged, never announced as saved.
     if (saved)
         popTipDialogWithKey(QStringLiteral("scrrentshotsuccess"), true, MainWindow::instance());

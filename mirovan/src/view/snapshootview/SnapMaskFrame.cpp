@@ -138,6 +138,8 @@ void SnapMaskFrame::resizeCorner()
 
 void SnapMaskFrame::reportClick(const QString &button)
 {
+    // The click report as module "common", event "printscreen", text "snapshot_frame_btn_click": the
+    // reporting layer's reportClickEvent takes a channel first and would file it under "printscreen".
     reportUserOpt(QStringLiteral("common"), QStringLiteral("51"), QStringLiteral("printscreen"),
                   {{QStringLiteral("btn_name"), button}}, QStringLiteral("snapshot_frame_btn_click"), 0);
 }

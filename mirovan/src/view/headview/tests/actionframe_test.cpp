@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QEvent>
 #include <QScreen>
 #include <QLabel>
 #include <QPointer>
@@ -23,6 +24,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 
 using headertest::HeaderFixture;
 
@@ -658,6 +660,34 @@ TEST_F(ScreenshotTest, SavedPictureOnTheDesktopIsReported)
     EXPECT_FALSE(saved.isNull());
     EXPECT_EQ(saved.size(), QGuiApplication::primaryScreen()->size());
     EXPECT_EQ(QColor(saved.pixel(saved.width() / 2, saved.height() / 2)), QColor(10, 200, 30));
+}
+
+// Sees the watchers that the screenshot task reports its end to.
+class WatcherSpy : public QObject
+{
+public:
+    QList<QPointer<QObject>> watchers;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FutureCallOut && !watchers.contains(watched))
+            watchers << watched;
+        return false;
+    }
+};
+
+TEST_F(ScreenshotTest, AFrameGoneBeforeTheWriteEndsLeavesNoWatcherBehind)
+{
+    WatcherSpy spy;
+    qApp->installEventFilter(&spy);
+    QMetaObject::invokeMethod(frame.get(), "slot_screenshot");
+    frame.reset();
+    // The write still ends, and its watcher goes with its end although nobody hears it.
+    EXPECT_TRUE(qortest::waitUntil([&] {
+        return !spy.watchers.isEmpty() && std::all_of(spy.watchers.cbegin(), spy.watchers.cend(),
+                                                      [](const QPointer<QObject> &w) { return w.isNull(); });
+    }, 10000));
+    qApp->removeEventFilter(&spy);
+    EXPECT_EQ(QDir(desktop).entryList({"screenshot_*.png"}).size(), 1);
 }
 
 TEST_F(ScreenshotTest, FailedWriteIsLoggedAndNotReportedAsSaved)
