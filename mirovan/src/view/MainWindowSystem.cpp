@@ -319,11 +319,22 @@ void MainWindow::checkDiskSpace()
     dialog->setText(ui->getString(QStringLiteral("diskSpaceNotEnoughToRecord")));
     dialog->setOkButtonText(ui->getString(QStringLiteral("continueInClassRoom")));
     dialog->setCancelButtonText(ui->getString(QStringLiteral("exitClassRoom")));
+    // A leave that starts while the warning is open (a refresh, a media switch) closes it on its
+    // way: that is not the user's answer, and a second leave would turn its rejoin into going back
+    // to the start page. The whole leave may be over, and the board reset, once the warning returns.
+    bool leaveStarted = false;
+    QObject leaveWatch;
+    connect(NotificationCenter::instance(), &NotificationCenter::signal_aboutToleaveRoom, &leaveWatch,
+            [&leaveStarted] { leaveStarted = true; });
     dialog->execWaiting();
     const bool confirmed = dialog->isOk();
     dialog->deleteLater();
     if (confirmed)
         return;
+    if (leaveStarted) {
+        qDebug() << "MainWindow::checkDiskSpace: the class is already being left";
+        return;
+    }
     ctx->setJoinState(0);
     if (classRoomPage_)
         classRoomPage_->leave(ctx->getCurrentClass(), LeaveFromNormal);

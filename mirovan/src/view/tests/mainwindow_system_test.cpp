@@ -261,6 +261,67 @@ TEST_F(MainWindowSystemTest, DiskLimitSettingDecidesTheRecordingWarning)
     }
 }
 
+// Only the user's "Exit" on the recording warning leaves the class; a leave that closes the
+// warning on its way keeps its own reason, even when it is over before the warning returns.
+TEST_F(MainWindowSystemTest, RecordingWarningLeavesTheClassOnlyWhenTheUserAnswersExit)
+{
+    const QString warning =
+        QStringLiteral("The computer memory is not enough to record class. Do you want to continue taking class?");
+    const struct {
+        const char *name;
+        bool refreshWhileOpen;
+    } cases[] = {{"the user answers Exit", false}, {"a refresh closes the warning", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated","enableClientRecord":"true"})",
+                    "teacher");
+        context()->setConfigValue("enableClientRecord", "true");
+        MainWindow::setFreeSpaceOverride(10);
+        enterClass(classJson());
+        int refreshes = 0;
+        // Exit in the first case. In the second the first warning is left open and a refresh
+        // starts under it; the rejoin's warning that follows is answered "continue".
+        answerer->confirm = c.refreshWhileOpen;
+        answerer->custom = [&](QWidget *dialog) {
+            const QLabel *label = dialog->findChild<QLabel *>(QStringLiteral("text"));
+            if (!c.refreshWhileOpen || refreshes > 0 || !qobject_cast<ConfirmDialog *>(dialog) || !label ||
+                label->text() != warning)
+                return false;
+            ++refreshes;
+            QTimer::singleShot(0, window(), [this] {
+                emit NotificationCenter::instance()->signal_leaveRoom(context()->getCurrentClass(), LeaveFromRefresh);
+            });
+            return true;
+        };
+        qortest::LogCapture log;
+        window()->setLocalDataTimeoutMs(100);
+        window()->joinClassRoom(context()->getCurrentClass(), false);
+        const bool settled = qortest::waitUntil([&] {
+            if (log.contains("MainWindow::leaveClassRoom: 0"))
+                return true;
+            return c.refreshWhileOpen && answerer->texts.contains(warning) && window() &&
+                   window()->classRoomPage() && window()->classRoomPage()->isReady();
+        }, 10000);
+        MainWindow::setFreeSpaceOverride(-1);
+        ASSERT_TRUE(settled);
+        if (c.refreshWhileOpen) {
+            EXPECT_EQ(refreshes, 1);
+            EXPECT_EQ(answerer->texts.count(warning), 1);
+            EXPECT_TRUE(log.contains("MainWindow::leaveClassRoom: 10"));
+            EXPECT_FALSE(log.contains("ClassRoomPage::leave: 0"));
+            EXPECT_FALSE(log.contains("MainWindow::leaveClassRoom: 0"));
+            ASSERT_NE(context()->getCurrentClass(), nullptr);
+            EXPECT_EQ(context()->getCurrentClass()->getId(), "c1");
+        } else {
+            EXPECT_EQ(answerer->texts.count(warning), 1);
+            EXPECT_TRUE(log.contains("ClassRoomPage::leave: 0"));
+            EXPECT_EQ(context()->getCurrentClass(), nullptr);
+        }
+        stopClient();
+        fresh();
+    }
+}
+
 TEST_F(MainWindowSystemTest, DisplayBelow1080By640LeavesTheClassAndExits)
 {
     struct Case {
