@@ -310,6 +310,9 @@ void ScreenshareManager::stopScreenshare()
 void ScreenshareManager::stop()
 {
     qInfo() << "ScreenshareManager::stop";
+    // A new-source choice still open has no share left to change.
+    if (dialog_)
+        dialog_->reject();
     disconnect(NotificationCenter::instance(), &NotificationCenter::signal_showPopWindow, this,
                &ScreenshareManager::slot_showPopWindow);
     stopScreenshare();
@@ -414,10 +417,19 @@ void ScreenshareManager::slot_shareAreaChange(int x, int y, int width, int heigh
 void ScreenshareManager::slot_newScreenshare()
 {
     qInfo() << "ScreenshareManager::slot_newScreenshare";
-    dialog_ = new ScreenshareDialog(nullptr, offerComputerSound_);
+    const QPointer<ScreenshareManager> self(this);
+    auto *dialog = new ScreenshareDialog(nullptr, offerComputerSound_);
+    dialog_ = dialog;
     dialog_->setSelection(mFullScreen, mPCVoice);
     slot_addExcludedWindow(dialog_->winId());
     const int result = dialog_->exec();
+    // The share ended while the choice was open (the class ended, the capture failed): the board
+    // stopped this manager, which closed the choice, and may have deleted it already.
+    if (!self) {
+        qInfo() << "ScreenshareManager::slot_newScreenshare: the share ended meanwhile";
+        delete dialog;
+        return;
+    }
     if (result == QDialog::Accepted) {
         mFullScreen = dialog_->isFullScreen();
         if (shareTool_) {

@@ -398,3 +398,46 @@ TEST_F(ScreenshareManagerTest, ANewShareSwitchesTheFrameAndTheRunningCapture)
     EXPECT_TRUE(manager->isComputerSoundChosen());
     EXPECT_EQ(capture->updates.size(), updates);
 }
+
+// The class ends, or the capture fails, while the teacher chooses a new source: the board stops
+// the share and deletes the manager later, as it does for every end; a deferred delete posted
+// inside the choice's loop may also be delivered there. The choice closes with the share and
+// changes nothing.
+TEST_F(ScreenshareManagerTest, AShareEndedWhileANewSourceIsChosenClosesTheChoice)
+{
+    const struct {
+        const char *name;
+        bool deletedAtOnce;
+    } cases[] = {{"deleted later", false}, {"deleted inside the choice's loop", true}};
+    mainWindow = std::make_unique<MainWindow>();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        share("1vsN");
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(manager->shareTool()));
+        QPointer<ScreenshareManager> ended = manager.get();
+        QPointer<ScreenshareDialog> choice;
+        bool leftOpen = false;
+        // The zero timers run inside the dialog's own event loop.
+        QTimer::singleShot(0, [&] {
+            choice = manager->sourceDialog();
+            ASSERT_NE(choice, nullptr);
+            manager->stop();
+            if (c.deletedAtOnce)
+                manager.reset();
+            else
+                manager.release()->deleteLater();
+            // A choice the end left open is closed here, so that the test ends either way.
+            QTimer::singleShot(0, [&] {
+                if (choice && choice->isVisible()) {
+                    leftOpen = true;
+                    choice->reject();
+                }
+            });
+        });
+        QPointer<ScreenshareTool> tool = ended->shareTool();
+        emit tool->signal_onNewScreenshare();
+        EXPECT_FALSE(leftOpen);
+        EXPECT_TRUE(qortest::waitUntil([&] { return ended.isNull() && choice.isNull(); }));
+        EXPECT_TRUE(mainWindow->hasNoModalDialog());
+    }
+}
