@@ -59,7 +59,6 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <QUrl>
-#include <QUrlQuery>
 
 using boardcontext::classMode;
 using boardcontext::config;
@@ -434,15 +433,13 @@ QUrl StudentClassBoard::rankPageAddress() const
     // "en" in any letter case, as the board's own rank button has it.
     if (context() && context()->getLanguage().compare(QLatin1String("en"), Qt::CaseInsensitive) == 0)
         base += QStringLiteral("en/");
-    QUrl address(base + QStringLiteral("embedded/grouprank"));
-    // Built as encoded query items, so that neither the class id nor the token can alter the address.
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("deviceName"), QStringLiteral("pc"));
-    query.addQueryItem(QStringLiteral("lessonId"), currentClass() ? currentClass()->getClassUniqueId() : QString());
+    // Appended to the base as text, as the large group class's rank page is, so a base that routes
+    // behind a "#" gets the page and its items there; the values are percent-encoded, so that
+    // neither the class id nor the token can alter the address.
     const User *user = currentUser();
-    query.addQueryItem(QStringLiteral("token"), user ? user->getToken() : QString());
-    address.setQuery(query);
-    return address;
+    return QUrl(base + QStringLiteral("embedded/grouprank?deviceName=pc&lessonId=") +
+                    percentEncodeText(currentClass() ? currentClass()->getClassUniqueId() : QString()) +
+                QStringLiteral("&token=") + percentEncodeText(user ? user->getToken() : QString()));
 }
 
 void StudentClassBoard::slot_studentRankButtonClicked()

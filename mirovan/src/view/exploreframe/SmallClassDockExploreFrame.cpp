@@ -9,6 +9,7 @@
 #include "report/ReportFunctions.h"
 #include "report/SensorsReportManager.h"
 #include "utils/uisettings/UISettings.h"
+#include "utils/utility/Utility.h"
 #include "view/MainWindow.h"
 #include "view/exploreframe/SmallClassDockControlBar.h"
 #include "view/exploreframe/SmallClassDockExploreFrameButton.h"
@@ -19,8 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPropertyAnimation>
-#include <QUrl>
-#include <QUrlQuery>
 #include <QVBoxLayout>
 #include <QtMath>
 
@@ -294,15 +293,13 @@ void SmallClassDockExploreFrame::slot_studentGroupBtnClicked()
     QString base = hosts ? hosts->getUrl(QStringLiteral("startPageUrl")) : QString();
     if (english())
         base += QStringLiteral("en/");
-    QUrl url(base + QStringLiteral("group/list"));
-    QUrlQuery query;
     const ClassEntry *entry = currentClass();
     const User *user = currentUser();
-    query.addQueryItem(QStringLiteral("lessonId"), entry ? entry->getClassUniqueId() : QString());
-    url.setQuery(query);
-    const QString logged = url.toString();
-    query.addQueryItem(QStringLiteral("token"), user ? user->getToken() : QString());
-    url.setQuery(query);
+    // Appended to the base as text, so a base that routes behind a "#" gets the page and its items
+    // there; the values are percent-encoded, so a "&" or "#" in them makes no parts of its own.
+    const QString logged = base + QStringLiteral("group/list?lessonId=") +
+                           percentEncodeText(entry ? entry->getClassUniqueId() : QString());
+    const QString url = logged + QStringLiteral("&token=") + percentEncodeText(user ? user->getToken() : QString());
 
     MainWindow *window = MainWindow::instance();
     if (window && window->isMinimized())
@@ -322,5 +319,5 @@ void SmallClassDockExploreFrame::slot_studentGroupBtnClicked()
         m_studentGroupDialog->move(x, y);
     }
     qDebug().noquote() << "SmallClassDockExploreFrame::slot_studentGroupBtnClicked:url:" + logged;
-    m_studentGroupDialog->openUrl(url.toString(QUrl::FullyEncoded), QStringLiteral("groupUrl"));
+    m_studentGroupDialog->openUrl(url, QStringLiteral("groupUrl"));
 }

@@ -845,6 +845,18 @@ TEST_F(StudentClassBoardTest, TheRankingPageCarriesTheTokenAsOneQueryItem)
     EXPECT_TRUE(b->rankPageAddress().path().endsWith("embedded/grouprank"));
 }
 
+// The page and its items follow the configured base as they are written: a base that routes
+// behind a "#" gets them there, where its page reads them.
+TEST_F(StudentClassBoardTest, TheRankingPageFollowsABaseThatRoutesBehindAHash)
+{
+    joinClass(QStringLiteral("student"), 2, "smallClass");
+    context()->setConfigValue(QStringLiteral("startPageUrl"), QStringLiteral("http://127.0.0.1:1/app/#/"));
+    context()->getCurrentUser()->setToken(QStringLiteral("a&b"));
+    const QString id = QString::fromLatin1(QUrl::toPercentEncoding(context()->getCurrentClass()->getClassUniqueId()));
+    EXPECT_EQ(board()->rankPageAddress().toString(QUrl::FullyEncoded).toStdString(),
+              ("http://127.0.0.1:1/app/#/embedded/grouprank?deviceName=pc&lessonId=" + id + "&token=a%26b").toStdString());
+}
+
 TEST_F(StudentClassBoardTest, ANewTeacherCountsOnceTheClassInformationNamesHim)
 {
     joinClass(QStringLiteral("student"));

@@ -232,6 +232,22 @@ TEST_F(SmallClassDockTest, TheStudentGroupWindowIsPlacedAndItsAddressLoggedWitho
     EXPECT_EQ(mainWindow->findChildren<StudentGroupDialog *>().size(), 1);
 }
 
+// The page and its items follow the configured base as they are written: a base that routes
+// behind a "#" gets them there, where its page reads them.
+TEST_F(SmallClassDockTest, TheStudentGroupPageFollowsABaseThatRoutesBehindAHash)
+{
+    make("teacher", 2);
+    dock->show();
+    context()->setConfigValue(QStringLiteral("startPageUrl"), QStringLiteral("http://127.0.0.1:1/app/#/"));
+    context()->getCurrentUser()->setToken(QStringLiteral("a&b"));
+    button("studentGroupButton")->click();
+    StudentGroupDialog *groups = dock->studentGroupDialog();
+    ASSERT_NE(groups, nullptr);
+    const QString id = QString::fromLatin1(QUrl::toPercentEncoding(context()->getCurrentClass()->getClassUniqueId()));
+    EXPECT_EQ(groups->url().toStdString(),
+              ("http://127.0.0.1:1/app/#/group/list?lessonId=" + id + "&token=a%26b").toStdString());
+}
+
 TEST_F(SmallClassDockTest, TheStudentGroupWindowIsCentredOnThePageRoundingDown)
 {
     make("teacher", 2);
