@@ -33,15 +33,13 @@ void CTQAlertItemUI::setRowNumber(int row)
 void CTQAlertItemUI::SetAttribute(LPCTSTR name, LPCTSTR value)
 {
     const QString key = QString::fromWCharArray(name);
-    const DWORD color = parseHexColor(QString::fromWCharArray(value));
-    if (key == QLatin1String("textcolor"))
-        m_textColor = color;
-    else if (key == QLatin1String("textcolor2"))
-        m_textColor2 = color;
-    else if (key == QLatin1String("bkcolor"))
-        m_bkColor = color;
-    else if (key == QLatin1String("bkcolor2"))
-        m_bkColor2 = color;
+    DWORD *colour = key == QLatin1String("textcolor")    ? &m_textColor
+                    : key == QLatin1String("textcolor2") ? &m_textColor2
+                    : key == QLatin1String("bkcolor")    ? &m_bkColor
+                    : key == QLatin1String("bkcolor2")   ? &m_bkColor2
+                                                         : nullptr;
+    if (colour)
+        *colour = parseHexColor(QString::fromWCharArray(value));
     else
         CControlUI::SetAttribute(name, value);
 }

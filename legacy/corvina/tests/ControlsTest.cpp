@@ -636,6 +636,32 @@ TEST_F(ControlsTest, AlertRowClosesTheTitlesBracketAfterItOrAtTheEdge)
     EXPECT_EQ(longRow->GetToolTip(), CDuiString(std::wstring(400, L'W').c_str()));
 }
 
+// The row reads only its four colours itself; every other attribute is the base's and is no
+// colour to complain about.
+TEST(AlertRowAttributes, OnlyItsColoursAreReadAsColoursTheRestGoToTheBase)
+{
+    struct Case
+    {
+        const wchar_t *name, *value;
+        std::function<bool(CTQAlertItemUI &)> taken;
+        bool colourLogged;
+    };
+    const Case cases[] = {
+        {L"name", L"alert1", [](CTQAlertItemUI &r) { return r.GetName() == L"alert1"; }, false},
+        {L"width", L"120", [](CTQAlertItemUI &r) { return r.GetFixedWidth() == 120; }, false},
+        {L"bkcolor", L"#FF102030", [](CTQAlertItemUI &r) { return r.GetBkColor() == 0; }, false},
+        {L"textcolor", L"blue", [](CTQAlertItemUI &r) { return r.GetName().IsEmpty(); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromWCharArray(c.name).toStdString());
+        CTQAlertItemUI row(L"Physics", 1);
+        qortest::LogCapture log;
+        row.SetAttribute(c.name, c.value);
+        EXPECT_TRUE(c.taken(row));
+        EXPECT_EQ(log.messagesWith("unreadable colour").size(), c.colourLogged ? 1 : 0);
+    }
+}
+
 // Alert rows are striped by their number: odd rows in the second background colour.
 TEST_F(ControlsTest, AlertRowsAlternateTheirBackgroundsByRowNumber)
 {
