@@ -6,6 +6,9 @@
 #include "duilib/UIRender.h"
 #include "win/Monitor.h"
 
+#include "logtext/LoggedMessage.h"
+
+#include <QDebug>
 #include <QFontMetrics>
 
 namespace corvina {
@@ -20,6 +23,20 @@ bool visibleWithParents(const CControlUI *control)
     }
     return true;
 }
+
+namespace {
+
+// A decimal font index; one that cannot be read is logged and reads as 0, as colours do.
+int parseFontIndex(const QString &text)
+{
+    bool ok = false;
+    const int index = text.trimmed().toInt(&ok);
+    if (!ok)
+        qWarning().noquote() << "Skin: unreadable font index" << loggedMessage(text) << "(read as 0)";
+    return ok ? index : 0;
+}
+
+} // namespace
 
 CTQOptionUI::~CTQOptionUI()
 {
@@ -190,7 +207,7 @@ void CTQOptionUI::SetAttribute(LPCTSTR name, LPCTSTR value)
     else if (key == QLatin1String("selectedbkhotimage"))
         m_selectedHotBkImage = value;
     else if (key == QLatin1String("font"))
-        m_font = text.toInt();
+        m_font = parseFontIndex(text);
     else if (key == QLatin1String("textcolor"))
         m_textColor = parseHexColor(text);
     else if (key == QLatin1String("selectedbkcolor"))

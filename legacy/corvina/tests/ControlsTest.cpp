@@ -636,6 +636,22 @@ TEST_F(ControlsTest, AlertRowClosesTheTitlesBracketAfterItOrAtTheEdge)
     EXPECT_EQ(longRow->GetToolTip(), CDuiString(std::wstring(400, L'W').c_str()));
 }
 
+TEST(OptionAttributes, AFontIndexThatCannotBeReadIsLogged)
+{
+    const struct
+    {
+        const wchar_t *value;
+        bool logged;
+    } cases[] = {{L"2", false}, {L"-1", false}, {L"x", true}, {L"", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString::fromWCharArray(c.value).toStdString());
+        CTQOptionUI option;
+        qortest::LogCapture log;
+        option.SetAttribute(L"font", c.value);
+        EXPECT_EQ(log.messagesWith("unreadable font index").size(), c.logged ? 1 : 0);
+    }
+}
+
 // The row reads only its four colours itself; every other attribute is the base's and is no
 // colour to complain about.
 TEST(AlertRowAttributes, OnlyItsColoursAreReadAsColoursTheRestGoToTheBase)
