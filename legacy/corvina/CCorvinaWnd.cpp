@@ -12,6 +12,7 @@
 #include "WindowMessages.h"
 
 #include "common/CLogger.h"
+#include "duilib/UICommonControls.h"
 #include "duilib/UIContainer.h"
 #include "duilib/UIEdit.h"
 #include "win/MessageLoop.h"
@@ -43,6 +44,29 @@ T *as(CControlUI *control, const wchar_t *interfaceName)
 {
     return control ? static_cast<T *>(control->GetInterface(interfaceName)) : nullptr;
 }
+
+// The alert pop-up's switch: an option of either kind, the launcher's own or the kit's plain one.
+class AlertOption
+{
+public:
+    explicit AlertOption(CControlUI *control)
+        : m_own(as<CTQOptionUI>(control, L"TQOption")), m_plain(m_own ? nullptr : as<COptionUI>(control, L"Option"))
+    {
+    }
+    explicit operator bool() const { return m_own || m_plain; }
+    bool selected() const { return m_own ? m_own->isSelected() : m_plain->IsSelected(); }
+    void unselect()
+    {
+        if (m_own)
+            m_own->setSelected(false);
+        else
+            m_plain->Selected(false);
+    }
+
+private:
+    CTQOptionUI *m_own;
+    COptionUI *m_plain;
+};
 
 } // namespace
 
@@ -127,10 +151,10 @@ void CCorvinaWnd::Notify(TNotifyUI &msg)
     if (type == L"killfocus") {
         CControlUI *alerts = find(L"AlertTipLayout");
         if (alerts && alerts->IsVisible()) {
-            auto *option = as<CTQOptionUI>(find(L"alertOpt"), L"TQOption");
+            AlertOption option(find(L"alertOpt"));
             const RECT rc = alerts->GetPos();
             if (option && !PtInRect(&rc, msg.ptMouse))
-                option->setSelected(false);
+                option.unselect();
             if (msg.pSender)
                 msg.pSender->SetFocus();
         }
@@ -246,11 +270,11 @@ bool CCorvinaWnd::handleOption(TNotifyUI &msg)
     }
     if (nameIs(msg, L"alertOpt")) {
         CControlUI *alerts = find(L"AlertTipLayout");
-        auto *option = as<CTQOptionUI>(msg.pSender, L"TQOption");
+        const AlertOption option(msg.pSender);
         if (!alerts || !option)
             return false;
-        if (option->isSelected()) {
-            const RECT rc = option->GetPos();
+        if (option.selected()) {
+            const RECT rc = msg.pSender->GetPos();
             const int w = alerts->GetFixedWidth();
             const int h = alerts->GetFixedHeight();
             alerts->SetPos(RECT{rc.right - w, rc.bottom - 2, rc.right, rc.bottom - 2 + h});
@@ -262,7 +286,7 @@ bool CCorvinaWnd::handleOption(TNotifyUI &msg)
                 CLauncherConfig *config = CLauncherConfig::instance();
                 if (!config->hasTexts())
                     return false;
-                option->SetText(config->text(26).c_str());
+                msg.pSender->SetText(config->text(26).c_str());
             }
         }
         return true;

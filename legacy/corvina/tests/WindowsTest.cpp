@@ -1459,6 +1459,53 @@ TEST_F(LauncherWindowTest, ASelectionFromAComboTheLoginWindowDidNotFindLeavesThe
     }));
 }
 
+TEST_F(LauncherWindowTest, APlainKitOptionAsTheAlertSwitchOpensThePopUpAndALeftFocusClosesIt)
+{
+    if (!inside_)
+        return;
+    QTemporaryDir skins;
+    ASSERT_TRUE(skins.isValid());
+    ASSERT_TRUE(QDir(skins.path()).mkpath("SkinClass"));
+    QFile xml(skins.filePath("SkinClass/CorvinaWnd.xml"));
+    ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+    xml.write(R"(<?xml version="1.0" encoding="utf-8"?>
+<Window size="400,300"><VerticalLayout>
+  <Option name="alertOpt" width="64" height="30"/>
+  <VerticalLayout name="AlertTipLayout" width="200" height="60" visible="false">
+    <Label name="NoAlertTipLable" height="20"/>
+  </VerticalLayout>
+</VerticalLayout></Window>)");
+    xml.close();
+    struct Restore
+    {
+        CDuiString path;
+        ~Restore() { CPaintManagerUI::SetResourcePath(path); }
+    } restore{CPaintManagerUI::GetResourcePath()};
+    CPaintManagerUI::SetResourcePath((skins.path() + "/").toStdWString().c_str());
+    auto *window = new CCorvinaWnd;
+    ASSERT_TRUE(window->Create(0, L"Corvina", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0x00040000, 0, 0, 0, 0));
+    duitest::layout(*window);
+    const HWND hwnd = window->GetHWND();
+    CPaintManagerUI &m = window->paintManager();
+    auto *option = static_cast<COptionUI *>(m.FindControl(L"alertOpt")->GetInterface(L"Option"));
+    ASSERT_NE(option, nullptr);
+    CControlUI *alerts = m.FindControl(L"AlertTipLayout");
+    ASSERT_TRUE(option->Activate());
+    EXPECT_TRUE(alerts->IsVisible());
+    TNotifyUI left;
+    left.sType = L"killfocus";
+    left.pSender = option;
+    left.ptMouse = POINT{-50, -50};
+    window->Notify(left);
+    EXPECT_FALSE(option->IsSelected());
+    EXPECT_FALSE(alerts->IsVisible());
+    window->Close();
+    EXPECT_TRUE(waitFor([&] {
+        duitest::settle();
+        return !::IsWindow(hwnd);
+    }));
+}
+
 TEST_F(LauncherWindowTest, TheLoginKeepsTheLow32BitsOfTheIdAndTakesAnIdOutOfRangeAsMissing)
 {
     if (!inside_)
