@@ -325,7 +325,7 @@ QString TeacherClassBoard::userLeft(QString info)
 {
     ClassBoard::userLeft(info);
     const QString uid = Json(info).getString(QStringLiteral("actorId"));
-    qDebug().noquote() << "TeacherClassBoard::userLeft:" + uid;
+    qDebug().noquote() << "TeacherClassBoard::userLeft:" + loggedMessage(uid);
     if (authorizedStreams.contains(uid))
         controlUserStream(uid, StreamTypeNone);
     // The stream session forgets a leaver's streams without telling: his players would stay.
@@ -352,7 +352,7 @@ void TeacherClassBoard::slotMemberEnterRoom(OnlineMemberItem member)
     revokeUserAuthorization(member.userId);
     const int mode = classMode();
     if ((mode == 2 || mode == 4) && user->isStudent() && state && state->isJoined()) {
-        qDebug().noquote() << "TeacherClassBoard::slotMemberEnterRoom online " + member.userId;
+        qDebug().noquote() << "TeacherClassBoard::slotMemberEnterRoom online " + loggedMessage(member.userId);
         if (currentClass() && currentClass()->getStatus() == 2) {
             state->sendSyncState(QString());
             // The student back online learns the teacher's device states and his own video mute.
@@ -393,7 +393,7 @@ void TeacherClassBoard::slotMemberOffline(QString uid, bool isLogout)
     revokeUserAuthorization(uid);
     if (const User *user = users->getUserById(uid); user && user->isStudent())
         lowerHand(uid);
-    qDebug().noquote() << "TeacherClassBoard::slotMemberOffline offline " + uid << isLogout;
+    qDebug().noquote() << "TeacherClassBoard::slotMemberOffline offline " + loggedMessage(uid) << isLogout;
 }
 
 void TeacherClassBoard::onDisplayChanged(int width, int height)
@@ -774,7 +774,7 @@ void TeacherClassBoard::controlUserStreamForLargeClass(const QString &userId, St
     if (held == authorizedStreams.constEnd() && !authorizedStreams.isEmpty() && streamType != StreamTypeNone) {
         // One student at a time: the one before goes first.
         const QString other = authorizedStreams.firstKey();
-        qDebug().noquote() << "-- unauthorize user's stream:" + other;
+        qDebug().noquote() << "-- unauthorize user's stream:" + loggedMessage(other);
         if (session)
             session->authorizeStream(other, StreamTypeNone, false, QString());
         authorizedStreams.remove(other);

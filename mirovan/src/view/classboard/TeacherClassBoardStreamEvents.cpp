@@ -15,6 +15,7 @@
 #include "view/webtools/ClassWebTools.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
 #include "setup/SetupManager.h"
+#include "logtext/LoggedMessage.h"
 #include "utils/json/Json.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/classboard/BoardContext.h"
@@ -107,7 +108,7 @@ void TeacherClassBoard::streamDeviceStatusUpdated(QString streamInfo, QString se
     // Only the stream's owner speaks for his devices; the class hears it through the teacher.
     if (!senderId.isEmpty() && senderId != actorId) {
         qWarning().noquote() << "TeacherClassBoard::streamDeviceStatusUpdated: not the stream's owner, dropped:" +
-                                    senderId;
+                                    loggedMessage(senderId);
         return;
     }
     if (StreamSession *session = StreamSession::instance())

@@ -7,6 +7,7 @@
 #include "adapter/webonlinetest/WebOnlineTest.h"
 #include "adapter/windowsnapshotprovider/WindowSnapShotProvider.h"
 #include "adapter/captureadapter/CaptureAdapter.h"
+#include "adapter/channelmanager/OnlineListCommunicator.h"
 #include "controller/classcontroller/ClassController.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
 #include "adapter/imsession/NotificationCenter.h"
@@ -27,6 +28,7 @@
 
 #include <QPushButton>
 #include <QSignalSpy>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace teacherboardtest;
@@ -602,4 +604,53 @@ TEST_F(TeacherStageTest, APartialSmallClassStudentsStreamGoingDropsTheRelayAndTh
     ASSERT_EQ(accepted.count(), 1);
     EXPECT_EQ(accepted.at(0).at(0).toString(), "s1");
     EXPECT_EQ(accepted.at(0).at(1).value<StreamType>(), StreamTypeNone);
+}
+
+// A user id comes from the other clients: a line break in it must not split or forge a log line.
+TEST_F(TeacherStageTest, UserIdsFromOtherClientsAreLoggedOnOneLine)
+{
+    const QString id = QStringLiteral("s1\nTeacherClassBoard::forged");
+    joinRunningClass({id});
+    ASSERT_NE(UserManager::instance()->getUserById(id), nullptr);
+    struct Case {
+        const char *label;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"TeacherClassBoard::slotMemberEnterRoom online ",
+         [&] {
+             OnlineMemberItem member;
+             member.userId = id;
+             board()->slotMemberEnterRoom(member);
+         }},
+        {"TeacherClassBoard::slotMemberOffline offline ", [&] { board()->slotMemberOffline(id, false); }},
+        {"TeacherClassBoard::userLeft:",
+         [&] { ASSERT_TRUE(roleboardtest::deliverLeave(board(), roleboardtest::memberMessage("leave", id, "student"))); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        qortest::LogCapture log;
+        c.act();
+        const QStringList lines = log.messagesWith(QLatin1String(c.label));
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_FALSE(qortest::hasControlCharacter(lines.first())) << lines.first().toStdString();
+    }
+}
+
+// Another student's forged device state names its sender in the warning, on one line.
+TEST_F(TeacherStageTest, AForgedDeviceStatesSenderIsLoggedOnOneLine)
+{
+    joinRunningClass({"s1"}, "smallClass");
+    context()->setConfigValue("smallClassMode", "partial");
+    addStudentStream("s1");
+    board()->controlUserStream("s1", StreamTypeVideoAudio);
+    ASSERT_TRUE(board()->authorizedStreams.contains("s1"));
+    const QString state = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"actorId", "s1"}, {"streamUrl", "app1_c1_s1_1"}, {"streamType", 1}, {"status", 2}})
+            .toJson());
+    qortest::LogCapture log;
+    board()->streamDeviceStatusUpdated(state, QStringLiteral("s2\nTeacherClassBoard::forged"));
+    const QStringList lines = log.messagesWith(QStringLiteral("not the stream's owner"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_FALSE(qortest::hasControlCharacter(lines.first())) << lines.first().toStdString();
 }
