@@ -93,7 +93,8 @@ void ClassBoard::onChangeStreamSdkAPISuccessed(const QString &service)
 
 void ClassBoard::onChangeStreamSdkAPIFailed(int code, const QString &message)
 {
-    qDebug().noquote() << "ClassBoard::onChangeStreamSdkAPIFailed: code=" + QString::number(code) + ",msg=" + message;
+    qDebug().noquote() << "ClassBoard::onChangeStreamSdkAPIFailed: code=" + QString::number(code) + ",msg=" +
+                              loggedMessage(message);
     if (MainWindow *window = MainWindow::instance())
         window->maskScreen(false, QString());
     if (classController_)
@@ -101,7 +102,7 @@ void ClassBoard::onChangeStreamSdkAPIFailed(int code, const QString &message)
     if (isLeaving())
         return;
     autoToast(code != 0 ? "streamServiceAPICallFailed" : "streamServiceNotAssigned", 3000);
-    qCritical().noquote() << "change-stream-sdk-failed:" + QString::number(code) + "," + message;
+    qCritical().noquote() << "change-stream-sdk-failed:" + QString::number(code) + "," + loggedMessage(message);
 }
 
 void ClassBoard::onStreamServiceSync(const QString &actorId, const QString &streamService)

@@ -2,6 +2,7 @@
 // of the document area while he talks; its place goes to him alone and into the class's mix.
 #include "view/classboard/TeacherClassBoard.h"
 
+#include "logtext/LoggedMessage.h"
 #include "model/User.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/previewframe/FloatPreviewFrame.h"
@@ -21,7 +22,7 @@ void TeacherClassBoard::showStreamTalkPlayer(const PlayerEntry *entry)
     if (!window)
         window = seats->changePreviewToFloat(uid, entry->streamType);
     if (!window) {
-        qDebug().noquote() << "TeacherClassBoard::showStreamTalkPlayer: no seat for " + uid;
+        qDebug().noquote() << "TeacherClassBoard::showStreamTalkPlayer: no seat for " + loggedMessage(uid);
         return;
     }
     adjustFloatPreviewFramePos();

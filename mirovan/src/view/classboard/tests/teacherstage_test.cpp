@@ -654,3 +654,18 @@ TEST_F(TeacherStageTest, AForgedDeviceStatesSenderIsLoggedOnOneLine)
     ASSERT_EQ(lines.size(), 1);
     EXPECT_FALSE(qortest::hasControlCharacter(lines.first())) << lines.first().toStdString();
 }
+
+// The business server's refusal of a media-service change is outside text: its lines stay whole.
+TEST_F(TeacherStageTest, ARefusedServiceChangesReplyIsLoggedOnOneLine)
+{
+    joinRunningClass({"s1"});
+    qortest::LogCapture log;
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "onChangeStreamSdkAPIFailed", Qt::DirectConnection, Q_ARG(int, 5),
+                                          Q_ARG(QString, "refused\nClassBoard::forged")));
+    for (const char *label : {"ClassBoard::onChangeStreamSdkAPIFailed:", "change-stream-sdk-failed:"}) {
+        SCOPED_TRACE(label);
+        const QStringList lines = log.messagesWith(QLatin1String(label));
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_FALSE(qortest::hasControlCharacter(lines.first())) << lines.first().toStdString();
+    }
+}
