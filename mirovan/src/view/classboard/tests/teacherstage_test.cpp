@@ -669,3 +669,61 @@ TEST_F(TeacherStageTest, ARefusedServiceChangesReplyIsLoggedOnOneLine)
         EXPECT_FALSE(qortest::hasControlCharacter(lines.first())) << lines.first().toStdString();
     }
 }
+
+TEST_F(TeacherStageTest, ALargeClassAuthorisationWithdrawsTheStudentBeforeFirst)
+{
+    joinRunningClass({"s1", "s2"});
+    context()->getClassController()->setStreamTalkEnabled(true);
+    board()->controlUserStream("s1", StreamTypeVideoAudio);
+    sent.clear();
+    board()->controlUserStream("s2", StreamTypeAudio);
+    const QList<QJsonObject> grants = streamMessages("authorizeStream");
+    ASSERT_EQ(grants.size(), 2);
+    EXPECT_EQ(grants[0].value("actorId").toString(), "s1");
+    EXPECT_EQ(grants[0].value("streamType").toInt(), 0);
+    EXPECT_EQ(grants[1].value("actorId").toString(), "s2");
+    EXPECT_EQ(grants[1].value("streamType").toInt(), 2);
+    EXPECT_EQ(grants[1].value("prompt").toInt(), 1);
+    EXPECT_EQ(grants[1].value("version").toString(), "1.0");
+    EXPECT_EQ(board()->authorizedStreams.keys(), QStringList{"s2"});
+}
+
+TEST_F(TeacherStageTest, NoLinkUpWhileTheScreenIsShared)
+{
+    joinRunningClass({"s1"});
+    context()->getClassController()->setStreamTalkEnabled(true);
+    context()->getClassController()->setScreenSharing(true);
+    QSignalSpy answers(NotificationCenter::instance(), &NotificationCenter::signal_userStreamAuthorizationAccept);
+    board()->controlUserStream("s1", StreamTypeVideoAudio);
+    context()->getClassController()->setScreenSharing(false);
+    EXPECT_TRUE(toastShown("forbidLianMaiOnShareScreen"));
+    ASSERT_EQ(answers.count(), 1);
+    EXPECT_EQ(answers.first().at(0).toString(), "s1");
+    EXPECT_TRUE(streamMessages("authorizeStream").isEmpty());
+    EXPECT_TRUE(board()->authorizedStreams.isEmpty());
+}
+
+TEST_F(TeacherStageTest, AJoinIntoAnEndedClassOnlyRegistersTheUser)
+{
+    joinClassOfStatus(3, {});
+    User *user = nullptr;
+    ASSERT_TRUE(roleboardtest::deliverJoin(board(), "userJoined", roleboardtest::memberMessage("join", "s1", "student"),
+                                           &user));
+    ASSERT_NE(user, nullptr);
+    const UserState *state = UserManager::instance()->findUserState("s1");
+    EXPECT_TRUE(!state || !state->isJoined());
+    for (const auto &message : sent)
+        EXPECT_NE(message.second, "s1") << message.first.toStdString();
+}
+
+TEST_F(TeacherStageTest, AStudentWithNoKnownServiceIsToldAndJoinsAsUsual)
+{
+    joinRunningClass({});
+    ASSERT_TRUE(roleboardtest::deliverJoin(board(), "userJoined",
+                                           roleboardtest::memberMessage("join", "s1", "student",
+                                                                        {{"supportStreamServices", "foo;bar"}})));
+    EXPECT_TRUE(toastShown("studentStreamServiceNotSupported"));
+    const UserState *state = UserManager::instance()->findUserState("s1");
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(state->isJoined());
+}
