@@ -16,6 +16,7 @@
 #include "utils/uisettings/UISettings.h"
 #include "modules/screenshare/ScreenMask.h"
 #include "model/UserState.h"
+#include "report/SensorsReportManager.h"
 #include "view/micmutepopupview/MicMutePopupView.h"
 #include "view/classreward/ClassRewardPlayer.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
@@ -726,4 +727,27 @@ TEST_F(TeacherStageTest, AStudentWithNoKnownServiceIsToldAndJoinsAsUsual)
     const UserState *state = UserManager::instance()->findUserState("s1");
     ASSERT_NE(state, nullptr);
     EXPECT_TRUE(state->isJoined());
+}
+
+// What the analytics hear of the stage: each way on and off it, with where it was asked.
+TEST_F(TeacherStageTest, StageMovesAreTrackedWithWhereTheyCameFrom)
+{
+    joinRunningClass({"s1"});
+    addStudentStream("s1");
+    QSignalSpy tracked(SensorsReportManager::instance(), &SensorsReportManager::signal_report);
+    ASSERT_TRUE(board()->seatUp("s1", true));
+    ASSERT_TRUE(board()->seatUp("s1", false));
+    ASSERT_TRUE(board()->seatUp("s1", true));
+    board()->slot_allStepDown();
+    QStringList events;
+    for (const QList<QVariant> &call : tracked) {
+        const QVariantMap properties = call[1].toMap();
+        QString line = call[0].toString();
+        for (auto it = properties.begin(); it != properties.end(); ++it)
+            line += " " + it.key() + "=" + it.value().toString();
+        events << line;
+    }
+    EXPECT_EQ(events, (QStringList{"PC_Onstage_Click onstage_type=onstage_student_list",
+                                   "PC_Offstage_Click offstage_type=offstage_student_list",
+                                   "PC_Onstage_Click onstage_type=onstage_student_list", "PC_Offstage_All_Click"}));
 }
