@@ -492,7 +492,8 @@ void CCorvinaWnd::onLoginDone()
     // Seeded with the stored server, so that a failed or partial answer never leaves them unset.
     std::wstring address = config->pushServerAddress;
     std::uint16_t port = config->pushServerPort;
-    if (fetchPushServer(address, port) < 0) {
+    // A reply whose port reads as 0 would leave the session without push: the stored server serves.
+    if (fetchPushServer(address, port) < 0 || port == 0) {
         address = config->pushServerAddress;
         port = config->pushServerPort;
     }

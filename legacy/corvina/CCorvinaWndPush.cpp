@@ -151,6 +151,9 @@ int CCorvinaWnd::fetchPushServer(std::wstring &address, std::uint16_t &port)
     if (!readText(*reply.json, "port", portText))
         return 0;
     port = std::uint16_t(tessaly::decimalInt(portText));
+    // Port 0 names no server; the caller then keeps to the stored one.
+    if (port == 0)
+        CLogger::instance().logf(L"Error : Request for push server ip, but the reply names no port. url = %s", url.GetString());
     std::wstring idc;
     if (!readText(*reply.json, "idcList", idc))
         return 0;

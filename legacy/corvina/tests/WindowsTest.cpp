@@ -831,6 +831,26 @@ TEST_F(LauncherWindowTest, AfterThePushGaveUpMyCoursesReloadEveryTwentyMinutesAl
     duitest::settle();
 }
 
+// A push-server reply whose port reads as 0 names no server: the stored one serves the session.
+TEST_F(LauncherWindowTest, APushServerReplyWithoutAPortNumberLeavesThePushOnTheStoredServer)
+{
+    if (!inside_)
+        return;
+    CLauncherConfig *config = CLauncherConfig::instance();
+    config->pushServerAddress = L"127.0.0.1";
+    config->pushServerPort = push_.port();
+    web_.route("/ajax/live/getPushServer", LegacyWebServer::json(R"({"idcList":"127.0.0.1","port":"none"})"));
+    CCorvinaWnd *window = openLoggedInLauncher();
+    EXPECT_TRUE(waitFor([&] {
+        duitest::settle();
+        return window->pushClient().loginConfirmed();
+    }));
+    EXPECT_TRUE(logText().contains("Error : Request for push server ip, but the reply names no port."));
+    EXPECT_EQ(config->pushServerPort, push_.port());
+    window->Close();
+    duitest::settle();
+}
+
 TEST_F(LauncherWindowTest, SignUpWindowPagesAndFormats)
 {
     if (!inside_)
