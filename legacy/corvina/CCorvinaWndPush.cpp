@@ -157,8 +157,9 @@ int CCorvinaWnd::fetchPushServer(std::wstring &address, std::uint16_t &port)
     std::wstring idc;
     if (!readText(*reply.json, "idcList", idc))
         return 0;
-    // An empty address names no server: stored, it would replace the one to fall back on.
-    if (idc.empty()) {
+    // An address the push client cannot use (none, a host name, a list) names no server: stored,
+    // it would replace the one to fall back on.
+    if (!CKeepAliveSrv::isServerAddress(idc)) {
         CLogger::instance().logf(L"Error : Request for push server ip, but the reply names no server. url = %s",
                                  url.GetString());
         return 0;

@@ -71,18 +71,26 @@ std::wstring CKeepAliveSrv::actionName(int type)
     return type >= 1 && type <= 6 ? kNames[type - 1] : L"";
 }
 
+bool CKeepAliveSrv::isServerAddress(const std::wstring &address, std::uint32_t *networkOrder)
+{
+    in_addr parsed{};
+    // inet_aton reads every form inet_addr does ("10.1" too); its all-ones answer is inet_addr's error value.
+    if (::inet_aton(QString::fromStdWString(address).toUtf8().constData(), &parsed) == 0 || parsed.s_addr == 0
+        || parsed.s_addr == INADDR_NONE)
+        return false;
+    if (networkOrder)
+        *networkOrder = parsed.s_addr;
+    return true;
+}
+
 bool CKeepAliveSrv::start(const std::wstring &address, std::uint16_t port, const std::vector<std::uint8_t> &loginPacket,
                           HWND window, const std::vector<std::uint8_t> &keepAlivePacket, std::uint32_t userId)
 {
     if (address.empty() || port == 0)
         return false;
     m_stop = false;
-    in_addr parsed{};
-    // inet_aton reads every form inet_addr does ("10.1" too); its all-ones answer is inet_addr's error value.
-    if (::inet_aton(QString::fromStdWString(address).toUtf8().constData(), &parsed) == 0 || parsed.s_addr == 0
-        || parsed.s_addr == INADDR_NONE)
+    if (!isServerAddress(address, &m_serverAddress))
         return false;
-    m_serverAddress = parsed.s_addr;
     m_serverPort = port;
     m_window = window;
     m_receiveEnabled = true;

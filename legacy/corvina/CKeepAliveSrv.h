@@ -37,6 +37,8 @@ public:
     bool start(const std::wstring &address, std::uint16_t port, const std::vector<std::uint8_t> &loginPacket, HWND window,
                const std::vector<std::uint8_t> &keepAlivePacket, std::uint32_t userId);
     bool stop();
+    // Whether start() takes the address: dotted IPv4 as inet_addr reads it, neither 0 nor all ones.
+    static bool isServerAddress(const std::wstring &address, std::uint32_t *networkOrder = nullptr);
     bool sendPacket(const std::uint8_t *bytes, int length);
     void setLoginConfirmed(bool confirmed) { m_loginConfirmed = confirmed; }
     bool loginConfirmed() const { return m_loginConfirmed; }

@@ -1075,13 +1075,18 @@ TEST_F(LauncherWindowTest, SearchBuyRewardsAndTheTeachersAgreement)
         EXPECT_EQ(window->fetchPushServer(address, port), 0) << p.text;
         EXPECT_EQ(port, p.port) << p.text;
     }
-    // An empty "idcList" names no server: the address stored to fall back on stays, and it is logged.
-    address = L"127.0.0.1";
-    web_.route("/ajax/live/getPushServer", LegacyWebServer::json(R"({"idcList":"","port":"7002"})"));
-    EXPECT_EQ(window->fetchPushServer(address, port), 0);
-    EXPECT_EQ(address, L"127.0.0.1");
-    EXPECT_EQ(CLauncherConfig::instance()->pushServerAddress, L"10.9.9.9");
-    EXPECT_TRUE(logText().contains("Error : Request for push server ip, but the reply names no server.")) << logText().toStdString();
+    // An "idcList" the push client cannot reach names no server: the address stored to fall back
+    // on stays, and it is logged.
+    for (const char *idc : {"", "push.example.com", "10.9.9.8,10.9.9.7", "255.255.255.255"}) {
+        address = L"127.0.0.1";
+        web_.route("/ajax/live/getPushServer",
+                   LegacyWebServer::json(QByteArray(R"({"idcList":")") + idc + R"(","port":"7002"})"));
+        const int logged = logText().count("Error : Request for push server ip, but the reply names no server.");
+        EXPECT_EQ(window->fetchPushServer(address, port), 0) << idc;
+        EXPECT_EQ(address, L"127.0.0.1") << idc;
+        EXPECT_EQ(CLauncherConfig::instance()->pushServerAddress, L"10.9.9.9") << idc;
+        EXPECT_EQ(logText().count("Error : Request for push server ip, but the reply names no server."), logged + 1) << idc;
+    }
     address = L"127.0.0.1";
     port = 4321;
 
