@@ -17,6 +17,7 @@
 #include "duilib/UIEdit.h"
 #include "win/MessageLoop.h"
 #include "win/WinUser.h"
+#include "win32/msg/WindowLong.h"
 #include "win32/shell/Shell.h"
 
 #include <QUrl>
@@ -538,12 +539,14 @@ int CCorvinaWnd::runSignUpWindow(CSignUpWnd *window, const wchar_t *title)
 {
     showFullCover(true);
     int result = -1; // what ShowModal gives for a window that is not there
-    if (DuiLib::CWindowWnd::CreateOrDelete(window, m_hWnd, title, 0x96C80000, 0x00000080)) {
+    if (DuiLib::CWindowWnd::CreateOrDelete(window, m_hWnd, title,
+                                           WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION
+                                               | WS_SYSMENU,
+                                           DWORD(win32::WS_EX_TOOLWINDOW))) {
         window->CenterWindow();
         result = int(window->ShowModal());
     }
-    if (CControlUI *cover = find(L"UIFullCoverCtrl"))
-        cover->SetVisible(false);
+    showFullCover(false);
     return result;
 }
 

@@ -100,16 +100,7 @@ bool CCorvinaWnd::openBuyCourseWindow(CControlUI *control)
     auto *row = control ? static_cast<CTQLiveClassItemUI *>(control->GetInterface(L"TQLiveClassItem")) : nullptr;
     if (!row || !row->record())
         return false;
-    showFullCover(true);
-    auto *window = new CSignUpWnd(*row->record());
-    if (DuiLib::CWindowWnd::CreateOrDelete(window, m_hWnd, L"CorvinaBuyCourseWnd",
-                                           WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION
-                                               | WS_SYSMENU,
-                                           0x00000080)) {
-        window->CenterWindow();
-        window->ShowModal();
-    }
-    showFullCover(false);
+    runSignUpWindow(new CSignUpWnd(*row->record()), L"CorvinaBuyCourseWnd");
     return true;
 }
 
