@@ -105,6 +105,8 @@ bool CHttpRequest::get(const CString &url, const CString &cookieText)
     }
     CString headers;
     headers.Format(L"Referer: http://%s/index.do\r\n", site.GetString());
+    // One agent for both programs: the launcher shares this request with the legacy client, whose
+    // servers know it as "Tessaly"; a launcher-only agent would need a second request class.
     headers += L"User-Agent: Tessaly(mirovanapp)\r\n";
     headers += L"TQ-Agent: Tessaly(mirovanapp)\r\n";
     headers += L"Pragma: no-cache\n";
