@@ -3,11 +3,13 @@
 #include "view/classboard/TeacherClassBoard.h"
 
 #include "adapter/webonlinetest/WebOnlineTest.h"
+#include "logtext/LoggedMessage.h"
 #include "modules/cef-web-adapter/CefWebOnlineTestAdapter.h"
 #include "modules/cef-web-view/CefWebView.h"
 #include "report/InteractionSteps.h"
 #include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
+#include "utils/json/Json.h"
 #include "view/dialog/webonlinetestdialog/WebOnlineTestDialog.h"
 #include "view/headview/OnlineTestDialogDragBar.h"
 
@@ -26,18 +28,19 @@ void TeacherClassBoard::connectRedPacketCommands()
 void TeacherClassBoard::onReceivedRedPacketCmd(const QString &msg, const QString &version)
 {
     qDebug().noquote() << " FUN:" << "TeacherClassBoard::onReceivedRedPacketCmd" << " LINE:" << __LINE__
-                       << " msg:[" + msg + "] version=" + version;
-    const QJsonObject command = QJsonDocument::fromJson(msg.toUtf8()).object();
-    const QString cmd = command.value(QStringLiteral("cmd")).toString();
-    const QJsonObject args = command.value(QStringLiteral("args")).toObject();
-    const int interactionId = args.value(QStringLiteral("interactionId")).toInt();
+                       << " msg:[" + loggedMessage(msg) + "] version=" + loggedMessage(version);
+    Json command(msg);
+    const QString cmd = command.getString(QStringLiteral("cmd"));
+    // Peers send the numbers as JSON numbers or as decimal texts.
+    Json args(command.object().value(QStringLiteral("args")).toObject());
+    const int interactionId = args.getInt(QStringLiteral("interactionId"));
     const int mode = interactionId > 0 ? 1 : 2;
     WebOnlineTest *quiz = webOnlineTest();
     QString event;
     if (cmd == QLatin1String("reportRP")) {
         event = InteractionStep::recvReport;
-        const QJsonObject report{{QStringLiteral("userName"), args.value(QStringLiteral("userName")).toString()},
-                                 {QStringLiteral("score"), QString::number(args.value(QStringLiteral("score")).toInt())}};
+        const QJsonObject report{{QStringLiteral("userName"), args.getString(QStringLiteral("userName"))},
+                                 {QStringLiteral("score"), QString::number(args.getInt(QStringLiteral("score")))}};
         if (quiz)
             quiz->onReceivedRedReport(quiz->redPacketReportCallback(),
                                       QString::fromUtf8(QJsonDocument(report).toJson(QJsonDocument::Compact)));

@@ -354,3 +354,62 @@ TEST_F(TeacherToolsTest, RedEnvelopeCommandsReachThePageAndAreReportedOnceHandle
     EXPECT_EQ(opened.value("subopt_id"), "9");
     EXPECT_EQ(opened.value("subopt_data"), text(start));
 }
+
+// Another client may send the red envelope's numbers as decimal texts: the score and the
+// interaction keep their values on the page and in the report.
+TEST_F(TeacherToolsTest, RedEnvelopeNumbersSentAsTextsKeepTheirValues)
+{
+    joinRunningClass({"s1"}, "smallClass");
+    qortest::ReportSink sink;
+    ASSERT_TRUE(sink.start());
+    context()->setConfigValue("reportServerUrl", sink.lineUrl(0));
+    context()->setConfigValue("reportServerUrlbackup", sink.lineUrl(1));
+    HostUrlCenter::instance()->changeLineManually("reportServerUrl", false);
+    WebOnlineTest *quiz = board()->webOnlineTest();
+    ASSERT_NE(quiz, nullptr);
+    QSignalSpy toPage(quiz, &WebOnlineTest::signal_ReportRedPacketCallback);
+    const auto text = [](const QJsonObject &command) {
+        return QString::fromUtf8(QJsonDocument(command).toJson(QJsonDocument::Compact));
+    };
+    const struct
+    {
+        QJsonObject args;
+        QString pageText;
+        const char *mode;
+        const char *id;
+    } cases[] = {
+        {{{"userName", "Cy"}, {"score", "15"}, {"interactionId", "4"}}, R"({"score":"15","userName":"Cy"})", "1", "4"},
+        {{{"userName", "Di"}, {"score", "20"}, {"interactionId", "0"}}, R"({"score":"20","userName":"Di"})", "2", "0"},
+    };
+    for (const auto &c : cases) {
+        const QString command = text({{"cmd", "reportRP"}, {"args", c.args}});
+        toPage.clear();
+        board()->onReceivedRedPacketCmd(command, "1.0");
+        ASSERT_EQ(toPage.count(), 1) << c.id;
+        EXPECT_EQ(toPage.at(0).at(1).toString().toStdString(), c.pageText.toStdString());
+        qortest::Beacon report;
+        ASSERT_TRUE(sink.waitFor([&](const QList<qortest::Beacon> &beacons) {
+            for (const qortest::Beacon &beacon : beacons)
+                if (beacon.value("subopt") == "recv_report" && beacon.value("subopt_data") == command) {
+                    report = beacon;
+                    return true;
+                }
+            return false;
+        }, 20000)) << c.id;
+        EXPECT_EQ(report.value("opt_mode").toStdString(), c.mode) << c.id;
+        EXPECT_EQ(report.value("subopt_id").toStdString(), c.id) << c.id;
+    }
+}
+
+// The received command is an outside text: a line break in it must not split or forge a log line.
+TEST_F(TeacherToolsTest, AReceivedRedEnvelopeCommandIsLoggedOnOneLine)
+{
+    joinRunningClass({"s1"}, "smallClass");
+    qortest::LogCapture log;
+    board()->onReceivedRedPacketCmd(QStringLiteral("{\"cmd\":\"shuffleRP\",\n\"args\":{}}"),
+                                    QStringLiteral("1.0\nTeacherClassBoard::forged"));
+    const QStringList lines = log.messagesWith(QStringLiteral("TeacherClassBoard::onReceivedRedPacketCmd"));
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString &line : lines)
+        EXPECT_FALSE(qortest::hasControlCharacter(line)) << line.toStdString();
+}
