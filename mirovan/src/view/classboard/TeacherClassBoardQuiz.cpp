@@ -85,8 +85,8 @@ void TeacherClassBoard::openOnlineTest()
             popup->show();
         }
     }
-    reportKeyTipWithParams(QStringLiteral("common"), QStringLiteral("78"), QStringLiteral("OnlineTest_Click"),
-                           {{QStringLiteral("classtype"), label}}, QStringLiteral("OnlineTest_Click"), 0);
+    reportKeyTipParams(QStringLiteral("common"), QStringLiteral("78"), QStringLiteral("OnlineTest_Click"),
+                       {{QStringLiteral("classtype"), label}}, 0, QStringLiteral("OnlineTest_Click"));
     SensorsReportManager::instance()->track(QStringLiteral("PC_OnlineTest_Click"));
 }
 

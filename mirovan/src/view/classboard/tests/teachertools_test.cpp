@@ -413,3 +413,33 @@ TEST_F(TeacherToolsTest, AReceivedRedEnvelopeCommandIsLoggedOnOneLine)
     for (const QString &line : lines)
         EXPECT_FALSE(qortest::hasControlCharacter(line)) << line.toStdString();
 }
+
+// Outside the small and the large class the quiz button opens nothing, yet the click is reported
+// like the board's other tool clicks: a key tip of the module "common".
+TEST_F(TeacherToolsTest, AQuizClickOutsideTheSmallAndLargeClassIsStillReportedAsACommonKeyTip)
+{
+    joinRunningClass({"s1"}, "1vs1");
+    ASSERT_EQ(context()->getClassMode(), 1);
+    qortest::ReportSink sink;
+    ASSERT_TRUE(sink.start());
+    context()->setConfigValue("reportServerUrl", sink.lineUrl(0));
+    context()->setConfigValue("reportServerUrlbackup", sink.lineUrl(1));
+    HostUrlCenter::instance()->changeLineManually("reportServerUrl", false);
+    context()->setConfigValue("onlinetestUrl", "https://quiz.example/t");
+    board()->openOnlineTest();
+    EXPECT_EQ(board()->onlineTestDialog(), nullptr);
+    qortest::Beacon tip;
+    ASSERT_TRUE(sink.waitFor([&](const QList<qortest::Beacon> &beacons) {
+        for (const qortest::Beacon &beacon : beacons)
+            if (beacon.value("code") == "78") {
+                tip = beacon;
+                return true;
+            }
+        return false;
+    }, 20000));
+    EXPECT_EQ(tip.value("opt").toStdString(), "key_tip");
+    EXPECT_EQ(tip.value("module").toStdString(), "common");
+    EXPECT_EQ(tip.value("subopt").toStdString(), "OnlineTest_Click");
+    EXPECT_EQ(tip.value("classtype").toStdString(), "largeclass");
+    EXPECT_EQ(tip.value("extra").toStdString(), "OnlineTest_Click");
+}
