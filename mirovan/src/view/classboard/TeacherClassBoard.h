@@ -513,7 +513,7 @@ private:
     QPointer<ShareScreenWidget> shareWidget_;
     QRect shareArea_;
     bool screenSharing_ = false;
-    bool quizOpening_ = false; // a quiz from the app is being opened; a second one waits
+    bool quizOpening_ = false; // a quiz from the app is open; another start meanwhile is dropped
     QPointer<QObject> classReward_;
 
     bool teacherSetupDone_ = false;
