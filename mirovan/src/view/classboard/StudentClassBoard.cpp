@@ -210,7 +210,7 @@ void StudentClassBoard::onReceivedToolCommand(const QString &api, const QString 
 {
     if (!isClassCommandSender(senderId)) {
         qWarning().noquote() << "StudentClassBoard::onReceivedToolCommand: \"" + api + "\" not from the teacher, dropped: sender=" +
-                                    senderId;
+                                    loggedMessage(senderId);
         return;
     }
     emit signal_toolCommand(api, command, version);

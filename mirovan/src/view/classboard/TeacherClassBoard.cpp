@@ -794,7 +794,8 @@ void TeacherClassBoard::showToggleClassFailure(bool start, const QString &messag
 
 void TeacherClassBoard::popTipBox(const QString &text)
 {
-    qDebug().noquote() << "TeacherClassBoard::popTipBox:" + text;
+    // The text may be the server's answer to a light-weight class.
+    qDebug().noquote() << "TeacherClassBoard::popTipBox:" + loggedMessage(text);
     popTipDialog(text, true, this);
 }
 
@@ -849,6 +850,10 @@ void TeacherClassBoard::startClass()
         int err = 0;
         pendingLightEnd_ = entry;
         const bool ended = mutableEntry->end(err);
+        // An end announced during the call (an experience lesson, the server's own status) was
+        // answered by classEnd: a second result would tell the buttons twice.
+        if (!pendingLightEnd_)
+            return;
         if (ended && err == 1) {
             // A light-weight end is only asked for: "ended" now would report a later refusal as success.
             return;
@@ -882,6 +887,10 @@ void TeacherClassBoard::startClass()
         sendToggleResult(entry, ToggleFailed);
         return;
     }
+    // A start announced during the call (every successful one but a light-weight class's) was
+    // answered by classStarted: a second result would tell the buttons twice.
+    if (!pendingLightStart_)
+        return;
     if (result == ClassEntry::StartClassOk && err == 1) {
         // A light-weight start is only asked for: "started" now would report a later refusal as success;
         // classStarted or onStartClassFailed sends the result.
@@ -961,11 +970,11 @@ bool TeacherClassBoard::isBoardClass(const ClassEntry *entry, const char *nullLi
         qDebug() << nullLine;
         return false;
     }
-    qDebug().noquote() << QLatin1String(idLine) + entry->getClassUniqueId();
+    qDebug().noquote() << QLatin1String(idLine) + loggedMessage(entry->getClassUniqueId());
     if (entry == currentClass())
         return true;
     qDebug().noquote() << "--class has changed, current class is:" +
-                              (currentClass() ? currentClass()->getClassUniqueId() : QStringLiteral("null"));
+                              (currentClass() ? loggedMessage(currentClass()->getClassUniqueId()) : QStringLiteral("null"));
     return false;
 }
 

@@ -100,6 +100,21 @@ TEST_F(StudentClassBoardTest, AnOpenNoteBoardClosesWhenTheTeacherJoinsButNotOnTh
     }
 }
 
+// A tool command from someone other than the teacher is dropped; the sender the server named
+// stays on its own log line.
+TEST_F(StudentClassBoardTest, AToolCommandOfAnotherSenderIsDroppedAndItsSenderLoggedOnOneLine)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    qortest::LogCapture log;
+    b->onReceivedToolCommand("responder", R"({"cmd":"start","id":"7","timeout":10})", "1.0", "s9\nforged");
+    EXPECT_EQ(b->responderController(), nullptr);
+    const QStringList lines = log.messagesWith("StudentClassBoard::onReceivedToolCommand:");
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().endsWith("sender=s9\\nforged")) << lines.first().toStdString();
+    EXPECT_FALSE(qortest::hasControlCharacter(lines.first()));
+}
+
 TEST_F(StudentClassBoardTest, TheStudentsResponderClosesWithTheClasssToolDialogs)
 {
     joinClass(QStringLiteral("student"));

@@ -203,6 +203,43 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedToggleCase{"Ended", 3, true, true, 1, "", TeacherClassBoard::ToggleWrongStatus, ""}),
     [](const ::testing::TestParamInfo<RefusedToggleCase> &info) { return std::string(info.param.name); });
 
+// Toggles whose start or end the class announces while the call is still running.
+struct AnnouncedToggleCase
+{
+    const char *name;
+    int status;
+    int lessonType;  // 2: an experience lesson, started and ended without the business service
+    int replyCode;   // the business answer's code
+    int replyStatus; // and the class status it reports
+    int expected;
+};
+
+class TeacherAnnouncedToggles : public TeacherClassBoardTest, public ::testing::WithParamInterface<AnnouncedToggleCase>
+{
+};
+
+TEST_P(TeacherAnnouncedToggles, SendTheirResultOnce)
+{
+    const AnnouncedToggleCase &c = GetParam();
+    joinClass(c.status, {{"lessonType", c.lessonType}});
+    setInRoom(true);
+    join->startReply.code = c.replyCode;
+    join->startReply.status = c.replyStatus;
+    join->endReply.code = c.replyCode;
+    join->endReply.status = c.replyStatus;
+    EXPECT_EQ(toggle(), QList<int>{c.expected});
+    EXPECT_EQ(board()->currentClass()->getStatus(), c.expected == TeacherClassBoard::ToggleStarted ? 2 : 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Toggle, TeacherAnnouncedToggles,
+    ::testing::Values(
+        AnnouncedToggleCase{"ExperienceLessonStart", 1, 2, 1, 0, TeacherClassBoard::ToggleStarted},
+        AnnouncedToggleCase{"ExperienceLessonEnd", 2, 2, 1, 0, TeacherClassBoard::ToggleEnded},
+        AnnouncedToggleCase{"StartFoundRunningByTheServer", 1, 0, 2, 2, TeacherClassBoard::ToggleStarted},
+        AnnouncedToggleCase{"EndFoundEndedByTheServer", 2, 0, 2, 3, TeacherClassBoard::ToggleEnded}),
+    [](const ::testing::TestParamInfo<AnnouncedToggleCase> &info) { return std::string(info.param.name); });
+
 struct ConfirmButtonCase
 {
     const char *name;
@@ -270,6 +307,29 @@ TEST_F(TeacherClassBoardTest, ALightWeightStartThatFailsLaterSendsFiveWithTheSer
     EXPECT_EQ(results.at(0).at(1).toInt(), TeacherClassBoard::ToggleFailed);
     EXPECT_TRUE(answerer->texts.contains("no room")) << answerer->texts.join('|').toStdString();
     EXPECT_EQ(board()->currentClass()->getStatus(), 1);
+}
+
+// The server's answer and the class's id come from outside: each stays on its own log line.
+TEST_F(TeacherClassBoardTest, TheServersFailureTextAndTheClassIdCannotBreakTheToggleLogLines)
+{
+    const auto spy = toggleLightWeight(1);
+    QSignalSpy &results = *spy;
+    LogCapture log;
+    emit NotificationCenter::instance()->signal_lightweight_startClassResponse(QStringLiteral("c1"), false,
+                                                                               QStringLiteral("no room\nforged"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return results.count() == 1; }));
+    EXPECT_TRUE(log.contains("TeacherClassBoard::popTipBox:no room\\nforged"));
+
+    QJsonObject other = classJson(QStringLiteral("c2\nforged"), 2);
+    other.insert("category", "1vsN");
+    ClassEntry stranger(QString::fromUtf8(QJsonDocument(other).toJson(QJsonDocument::Compact)));
+    board()->postClassStarted(&stranger);
+    board()->postClassEnd(&stranger);
+    EXPECT_EQ(log.messagesWith("classId=c2\\nforged").size(), 2);
+    for (const QString &line : log.messagesWith("TeacherClassBoard::"))
+        EXPECT_FALSE(qortest::hasControlCharacter(line)) << line.toStdString();
+    for (const QString &line : log.messagesWith("classId="))
+        EXPECT_FALSE(qortest::hasControlCharacter(line)) << line.toStdString();
 }
 
 TEST_F(TeacherClassBoardTest, ALightWeightEndSendsTwoOnlyWithTheLaterAnswer)
@@ -850,6 +910,21 @@ TEST_F(TeacherClassBoardTest, ALineChosenInTheNetworkPopupAsksToMoveTheClassToIt
     // The scripted business service refuses: the mask goes again.
     EXPECT_TRUE(qortest::waitUntil([&] { return log.contains("ClassBoard::onChangeStreamSdkAPIFailed"); }));
     EXPECT_FALSE(window()->screenMask()->isVisible());
+}
+
+// The recorder's error text and server address come from another program.
+TEST_F(TeacherClassBoardTest, TheRecordersTextsStayOnTheirOwnLogLines)
+{
+    joinClass(2);
+    TeacherClassBoard *b = board();
+    LogCapture log;
+    b->onDesktopRecordFailed(5, "no\nforged");
+    b->onRecordServerChanged("rtmp://a.example/live\nforged");
+    EXPECT_TRUE(log.contains("TeacherClassBoard::onDesktopRecordFailed:5,errorMsg:no\\nforged"));
+    EXPECT_TRUE(log.contains("TeacherClassBoard::onRecordServerChanged:rtmp://a.example/live\\nforged"));
+    for (const QString &line : log.messagesWith("TeacherClassBoard::onRecordServerChanged:") +
+                                   log.messagesWith("TeacherClassBoard::onDesktopRecordFailed:"))
+        EXPECT_FALSE(qortest::hasControlCharacter(line)) << line.toStdString();
 }
 
 TEST_F(TeacherClassBoardTest, RecorderFailuresGiveTheirTipsAndTheLastServerIsKept)
