@@ -9,6 +9,7 @@
 #include "adapter/largeclasslinemanager/LargeClassLineManager.h"
 #include "controller/classcontroller/ClassController.h"
 #include "model/ClassEntry.h"
+#include "logtext/LoggedMessage.h"
 #include "report/ReportFunctions.h"
 #include "utils/json/Json.h"
 #include "utils/uisettings/UISettings.h"
@@ -266,7 +267,7 @@ void StudentClassBoard::updateWatermark()
 
 void StudentClassBoard::onChangeStreamCDN(QString foreCdnUrl, QString cdnUrl)
 {
-    qDebug().noquote() << "StudentClassBoard::onChangeStreamCDN:" + cdnUrl;
+    qDebug().noquote() << "StudentClassBoard::onChangeStreamCDN:" + loggedMessage(cdnUrl);
     if (classMode() != 3)
         return;
     maskContentFrame(QStringLiteral("chaningStreamServiceHint"), false);
@@ -355,7 +356,7 @@ void StudentClassBoard::resetLargeClassLineState()
 
 void StudentClassBoard::onFirstVideoFrameDecoded(QString streamUrl)
 {
-    qDebug().noquote() << "StudentClassBoard::onFirstVideoFrameDecoded:" + streamUrl;
+    qDebug().noquote() << "StudentClassBoard::onFirstVideoFrameDecoded:" + loggedMessage(streamUrl);
     if (classMode() != 3)
         return;
     onLargeClassPlayError(0);
@@ -365,7 +366,7 @@ void StudentClassBoard::onFirstVideoFrameDecoded(QString streamUrl)
 
 void StudentClassBoard::onLargeClassStreamRepushed(QString streamUrl)
 {
-    qDebug().noquote() << "StudentClassBoard::onLargeClassStreamRepushed:" + streamUrl;
+    qDebug().noquote() << "StudentClassBoard::onLargeClassStreamRepushed:" + loggedMessage(streamUrl);
     PlayerEntry *entry = findPlayerEntry(streamUrl);
     if (entry && entry->player) {
         entry->player->stop();

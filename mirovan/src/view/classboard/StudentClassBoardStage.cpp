@@ -93,12 +93,12 @@ bool StudentClassBoard::acceptTeacher(const QString &teacherId, const char *meth
                                                                        user ? user->getToken() : QString())
                                             : ClassStatusResult();
     if (info.teacherId != teacherId) {
-        qWarning().noquote() << QLatin1String(method) + ": " + teacherId + " is not the class's teacher " +
-                                    classTeacher + ", not taken as the teacher";
+        qWarning().noquote() << QLatin1String(method) + ": " + loggedMessage(teacherId) + " is not the class's teacher " +
+                                    loggedMessage(classTeacher) + ", not taken as the teacher";
         return false;
     }
-    qDebug().noquote() << QLatin1String(method) + ": teacherId changed, new-teacherId=" + teacherId +
-                              ", old-teacherId=" + classTeacher;
+    qDebug().noquote() << QLatin1String(method) + ": teacherId changed, new-teacherId=" + loggedMessage(teacherId) +
+                              ", old-teacherId=" + loggedMessage(classTeacher);
     entry->setTeacherId(teacherId);
     return true;
 }

@@ -131,3 +131,28 @@ TEST_F(StudentClassBoardTest, AReconnectAnnouncesTheHandAgainOnlyWhileTheStudent
         b->onHandsUpReleaseTimeout();
     EXPECT_FALSE(sentHandStates().contains(1));
 }
+
+// A line's or stream's address and a joining member's id come from outside: each stays on its
+// own log line.
+TEST_F(StudentClassBoardTest, TheLinesAndTheJoiningTeachersTextsStayOnTheirOwnLogLines)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    const QString forged = QStringLiteral("x\nforged");
+    qortest::LogCapture log;
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "onChangeStreamCDN", Qt::DirectConnection, Q_ARG(QString, forged),
+                                          Q_ARG(QString, forged)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "onFirstVideoFrameDecoded", Qt::DirectConnection, Q_ARG(QString, forged)));
+    ASSERT_TRUE(
+        QMetaObject::invokeMethod(b, "onLargeClassStreamRepushed", Qt::DirectConnection, Q_ARG(QString, forged)));
+    // Somebody else calling himself the teacher, whom the class information does not name.
+    memberSignal("userJoined", memberMessage("join", "t2\nforged", "teacher"));
+    EXPECT_EQ(b->teacherId(), QString());
+    for (const char *label : {"StudentClassBoard::onChangeStreamCDN:", "StudentClassBoard::onFirstVideoFrameDecoded:",
+                              "StudentClassBoard::onLargeClassStreamRepushed:", "t2\\nforged is not the class's teacher"}) {
+        SCOPED_TRACE(label);
+        const QStringList lines = log.messagesWith(QString::fromUtf8(label));
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_FALSE(qortest::hasControlCharacter(lines.first())) << lines.first().toStdString();
+    }
+}
