@@ -506,6 +506,22 @@ TEST_F(TeacherClassBoardTest, AJoiningStudentIsMarkedInTheRoomAndOnlineAndLeavin
     EXPECT_FALSE(state->isOnline());
 }
 
+// A leaving or offline member's id comes from the message or the member list.
+TEST_F(TeacherClassBoardTest, ALeavingOrOfflineMembersIdStaysOnItsOwnLogLine)
+{
+    TeacherClassBoard *b = runningClassWith({"s1"});
+    ASSERT_NE(b, nullptr);
+    LogCapture log;
+    ASSERT_TRUE(deliverLeave(b, memberMessage("leave", "x\nforged", "student")));
+    b->slotMemberOffline(QStringLiteral("x\nforged"), false);
+    for (const char *label : {"TeacherClassBoard::userLeft:x\\nforged", "TeacherClassBoard::slotMemberOffline offline x\\nforged"}) {
+        SCOPED_TRACE(label);
+        const QStringList lines = log.messagesWith(QString::fromUtf8(label));
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_FALSE(qortest::hasControlCharacter(lines.first())) << lines.first().toStdString();
+    }
+}
+
 TEST_F(TeacherClassBoardTest, AStudentGoingOfflineHasHisHandLowered)
 {
     TeacherClassBoard *b = runningClassWith({"s1"});
