@@ -738,9 +738,15 @@ void StudentClassBoard::onNetSessionResumed()
         const User *user = currentUser();
         if (!business)
             return;
+        const QPointer<StudentClassBoard> self = this;
+        const QPointer<ClassEntry> asked = entry;
         const ClassStatusResult result = business->getClassStatus(context()->getAppId(), entry->getClassUniqueId(),
                                                                   user ? user->getToken() : QString());
-        if (currentClass() && result.status == 2) {
+        // The question lets events through: the board or its class may be gone, and a start the
+        // classroom announced meanwhile is not announced twice.
+        if (!self || !asked || asked != currentClass() || asked->getStatus() != 1)
+            return;
+        if (result.status == 2) {
             qDebug() << "--current class is ongoing, emit class started";
             entry->setStatus(2);
             emit NotificationCenter::instance()->signal_classStarted(entry);

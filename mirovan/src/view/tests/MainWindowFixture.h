@@ -94,9 +94,13 @@ public:
     // The class information the service answers (status, teacher); the rooms asked for, in order.
     ClassStatusResult infoReply;
     QStringList infoRequests;
+    // Runs while the question is out, as the events a real request lets through would.
+    std::function<void()> whileInfoAsked;
     ClassStatusResult getClassStatus(const QString &, const QString &roomId, const QString &) override
     {
         infoRequests.append(roomId);
+        if (whileInfoAsked)
+            whileInfoAsked();
         return infoReply;
     }
 

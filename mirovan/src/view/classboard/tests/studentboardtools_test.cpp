@@ -12,6 +12,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using studentboardtest::StudentClassBoardTest;
@@ -173,6 +174,45 @@ TEST_F(StudentClassBoardTest, AStudentBackOnlineAsksTheTeacherForTheTimerOutside
                 requests.append(message.second);
         }
         EXPECT_EQ(requests, c.requests);
+        stopClient();
+        fresh();
+    }
+}
+
+// A large class that waited when the network came back asks the service for its status, and
+// announces the start itself only while the class still waits when the answer comes.
+TEST_F(StudentClassBoardTest, ALargeClassBackOnlineAnnouncesTheStartTheServiceReportsOnce)
+{
+    const struct
+    {
+        const char *name;
+        int answered;          // the status the service reports
+        bool startedMeanwhile; // the classroom announces the start while the question is out
+        int expectedStarts;
+    } cases[] = {
+        {"reported ongoing", 2, false, 1},
+        {"still waiting", 1, false, 0},
+        {"started meanwhile", 2, true, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        joinClass(QStringLiteral("student"), 1, "largeClass");
+        ClassEntry *entry = context()->getCurrentClass();
+        NotificationCenter *hub = NotificationCenter::instance();
+        join->infoReply.status = c.answered;
+        join->infoRequests.clear();
+        join->whileInfoAsked = [&c, entry, hub] {
+            if (!c.startedMeanwhile)
+                return;
+            entry->setStatus(2);
+            emit hub->signal_classStarted(entry);
+        };
+        QSignalSpy starts(hub, &NotificationCenter::signal_classStarted);
+        emit hub->signal_networkReconnected();
+        EXPECT_EQ(join->infoRequests, QStringList{"c1"});
+        EXPECT_EQ(starts.count(), c.expectedStarts);
+        EXPECT_EQ(entry->getStatus(), c.answered);
+        join->whileInfoAsked = nullptr;
         stopClient();
         fresh();
     }
