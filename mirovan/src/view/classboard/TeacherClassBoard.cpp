@@ -854,8 +854,9 @@ void TeacherClassBoard::startClass()
         // answered by classEnd: a second result would tell the buttons twice.
         if (!pendingLightEnd_)
             return;
-        if (ended && err == 1) {
-            // A light-weight end is only asked for: "ended" now would report a later refusal as success.
+        if (ended && entry && entry->getStatus() == 2) {
+            // A light-weight end is only asked for, the class still runs: "ended" now would report a
+            // later refusal as success.
             return;
         }
         pendingLightEnd_ = nullptr;

@@ -77,9 +77,13 @@ public:
         ++startCalls;
         return startReply;
     }
+    // Runs while the end is asked for, as the events a real request lets through would.
+    std::function<void()> whileEndAsked;
     ClassActionResult endClass(const QString &, const QString &, const QString &, const QString &) override
     {
         ++endCalls;
+        if (whileEndAsked)
+            whileEndAsked();
         return endReply;
     }
 

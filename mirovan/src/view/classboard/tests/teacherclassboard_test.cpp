@@ -407,6 +407,22 @@ TEST_F(TeacherClassBoardTest, AnEndArrivingWhileTheBoardLeavesOnlyClosesTheSignI
     EXPECT_FALSE(log.contains("TeacherClassBoard::postEndClass:"));
 }
 
+TEST_F(TeacherClassBoardTest, AnEndTheServiceAcceptsWhileTheBoardLeavesStillSendsItsResult)
+{
+    joinClass(2);
+    setInRoom(true);
+    QPointer<TeacherClassBoard> b = board();
+    // The teacher leaves while the service is asked: the board's end work stops, not the answer.
+    join->whileEndAsked = [b] { b->exitClassRoom(LeaveFromNormal); };
+    QSignalSpy results(NotificationCenter::instance(), &NotificationCenter::signal_toggleClassResult);
+    b->startClass();
+    join->whileEndAsked = nullptr;
+    ASSERT_FALSE(b.isNull());
+    ASSERT_EQ(join->endCalls, 1);
+    ASSERT_EQ(results.count(), 1);
+    EXPECT_EQ(results.at(0).at(1).toInt(), TeacherClassBoard::ToggleEnded);
+}
+
 class TeacherStartAnnouncement : public TeacherClassBoardTest, public ::testing::WithParamInterface<int>
 {
 };
