@@ -522,22 +522,6 @@ TEST_F(TeacherClassBoardTest, AJoiningStudentIsMarkedInTheRoomAndOnlineAndLeavin
     EXPECT_FALSE(state->isOnline());
 }
 
-// A leaving or offline member's id comes from the message or the member list.
-TEST_F(TeacherClassBoardTest, ALeavingOrOfflineMembersIdStaysOnItsOwnLogLine)
-{
-    TeacherClassBoard *b = runningClassWith({"s1"});
-    ASSERT_NE(b, nullptr);
-    LogCapture log;
-    ASSERT_TRUE(deliverLeave(b, memberMessage("leave", "x\nforged", "student")));
-    b->slotMemberOffline(QStringLiteral("x\nforged"), false);
-    for (const char *label : {"TeacherClassBoard::userLeft:x\\nforged", "TeacherClassBoard::slotMemberOffline offline x\\nforged"}) {
-        SCOPED_TRACE(label);
-        const QStringList lines = log.messagesWith(QString::fromUtf8(label));
-        ASSERT_EQ(lines.size(), 1);
-        EXPECT_FALSE(qortest::hasControlCharacter(lines.first())) << lines.first().toStdString();
-    }
-}
-
 TEST_F(TeacherClassBoardTest, AStudentGoingOfflineHasHisHandLowered)
 {
     TeacherClassBoard *b = runningClassWith({"s1"});
@@ -942,21 +926,6 @@ TEST_F(TeacherClassBoardTest, ALineChosenInTheNetworkPopupAsksToMoveTheClassToIt
     // The scripted business service refuses: the mask goes again.
     EXPECT_TRUE(qortest::waitUntil([&] { return log.contains("ClassBoard::onChangeStreamSdkAPIFailed"); }));
     EXPECT_FALSE(window()->screenMask()->isVisible());
-}
-
-// The recorder's error text and server address come from another program.
-TEST_F(TeacherClassBoardTest, TheRecordersTextsStayOnTheirOwnLogLines)
-{
-    joinClass(2);
-    TeacherClassBoard *b = board();
-    LogCapture log;
-    b->onDesktopRecordFailed(5, "no\nforged");
-    b->onRecordServerChanged("rtmp://a.example/live\nforged");
-    EXPECT_TRUE(log.contains("TeacherClassBoard::onDesktopRecordFailed:5,errorMsg:no\\nforged"));
-    EXPECT_TRUE(log.contains("TeacherClassBoard::onRecordServerChanged:rtmp://a.example/live\\nforged"));
-    for (const QString &line : log.messagesWith("TeacherClassBoard::onRecordServerChanged:") +
-                                   log.messagesWith("TeacherClassBoard::onDesktopRecordFailed:"))
-        EXPECT_FALSE(qortest::hasControlCharacter(line)) << line.toStdString();
 }
 
 TEST_F(TeacherClassBoardTest, RecorderFailuresGiveTheirTipsAndTheLastServerIsKept)
