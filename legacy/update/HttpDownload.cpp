@@ -8,6 +8,7 @@
 #include "win32/LastError.h"
 #include "win32/crypto/DetachedSignature.h"
 #include "win32/msg/Messages.h"
+#include "win32/msg/Timers.h"
 #include "win32/process/Process.h"
 
 #include <QFile>
@@ -44,12 +45,6 @@ std::u16string u16(const std::wstring &text)
 std::wstring wide(const std::u16string &text)
 {
     return QString::fromStdU16String(text).toStdWString();
-}
-
-std::uint64_t tickCount()
-{
-    using namespace std::chrono;
-    return std::uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 // A name Windows would refuse for a file (and one that is no single path segment here).
@@ -142,7 +137,7 @@ bool CHttpDownload::prepareUrl()
     const size_t query = m_object.find_first_of(L"?#");
     m_signatureObject = m_object.substr(0, query) + L".sig";
     if (m_object.find(L"?random") == std::wstring::npos)
-        m_object += L"?random=" + std::to_wstring(tickCount()); // appended as is: "%2" in the address stays
+        m_object += L"?random=" + std::to_wstring(int(win32::GetTickCount())); // appended as is: "%2" in the address stays
     return true;
 }
 
@@ -197,8 +192,8 @@ void CHttpDownload::run()
 void CHttpDownload::pause()
 {
     // The pause follows every failed try; a stop cuts it short.
-    const std::uint64_t end = tickCount() + std::uint64_t(updateseam::retryPauseMs());
-    while (!m_stopped && tickCount() < end)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(updateseam::retryPauseMs());
+    while (!m_stopped && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
@@ -323,7 +318,7 @@ DWORD CHttpDownload::downloadOnce()
         closeHandles();
         return 0;
     }
-    std::uint64_t lastProgress = 0;
+    DWORD lastProgress = 0;
     bool reported = false;
     std::string buffer;
     while (true) {
@@ -349,8 +344,8 @@ DWORD CHttpDownload::downloadOnce()
             break;
         }
         total += chunk;
-        const std::uint64_t now = tickCount();
-        if (m_contentLength != 0 && (!reported || now - lastProgress > std::uint64_t(updateseam::progressIntervalMs()))) {
+        const DWORD now = win32::GetTickCount();
+        if (m_contentLength != 0 && (!reported || DWORD(now - lastProgress) > DWORD(updateseam::progressIntervalMs()))) {
             post(0, int(double(total) / double(m_contentLength) * 99));
             lastProgress = now;
             reported = true;
