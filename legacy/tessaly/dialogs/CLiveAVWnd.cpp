@@ -178,6 +178,8 @@ void CLiveAVWnd::SetSpeaker(const UserInfo &user, bool enable)
                 }
             }
             if (CTransparentCoverWnd *name = screenNameWnd()) {
+                // An overlay kept from an earlier video speaker names the new one.
+                name->setText(user.screenName.toQString());
                 win32::ShowWindow(m_screenNameWnd, monitorShown ? SW_SHOW : SW_HIDE);
                 if (monitorShown)
                     name->updateLayered();

@@ -34,6 +34,8 @@ public:
     std::uint16_t bottomMargin = 0;
 
     const QString &text() const { return m_text; }
+    // Takes effect at the next redraw.
+    void setText(const QString &text) { m_text = text; }
 
 protected:
     LPCTSTR GetWindowClassName() const override { return L"__tq3TransparentCoverWnd__"; }

@@ -328,6 +328,21 @@ TEST(LiveAVWndControls, SkinTagsAreMatchedWithoutRegardToCase)
                                              {L"TQTEXTMENUELEMENT", L"TQTextMenuElementUI"}});
 }
 
+// The name overlay outlives an unbinding; a later video speaker must not be shown under the
+// earlier one's name.
+TEST_F(LiveAVWndTest, AKeptNameOverlayNamesTheNextVideoSpeaker)
+{
+    live->SetSpeaker(user(7, 132, L"Anna"), true);
+    CTransparentCoverWnd *overlay = live->screenNameWnd();
+    ASSERT_NE(overlay, nullptr);
+    live->SetSpeaker(user(7, 132, L"Anna"), false);
+    live->SetSpeaker(user(8, 132, L"Bruno"), true);
+    EXPECT_EQ(live->screenNameWnd(), overlay);
+    EXPECT_EQ(live->screenNameWnd()->text(), "Bruno");
+    live->SetSpeaker(user(9, 132, L"Chloe"), true);
+    EXPECT_EQ(live->screenNameWnd()->text(), "Chloe");
+}
+
 TEST_F(LiveAVWndTest, TheLocalVideoSpeakerGetsTheNameInTheCoverPlaceAndNoCover)
 {
     live->SetSpeaker(user(kLocal, 132, L"Me"), true);
