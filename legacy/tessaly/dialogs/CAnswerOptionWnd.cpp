@@ -162,7 +162,9 @@ void CAnswerOptionWnd::InitWindow()
         if (!page || !first || !second)
             break;
         const int count = int(m_letters.size());
-        layoutRows(L"studentOptionVLayout", count > 4 ? 2 : 1, page->GetHeight());
+        // Not laid out yet: its current height is still 0, so the skin's height centres the rows.
+        const int height = page->GetHeight() > 0 ? page->GetHeight() : page->GetFixedHeight();
+        layoutRows(L"studentOptionVLayout", count > 4 ? 2 : 1, height);
         for (int i = 0; i < count; ++i) {
             int left = i % 4 == 0 ? 30 : 37;
             if (i == 0 && count < 4)

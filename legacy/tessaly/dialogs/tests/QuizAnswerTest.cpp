@@ -161,6 +161,29 @@ TEST_F(QuizAnswerTest, SingleChoiceKeepsOneLetterAndMultipleChoiceAny)
     EXPECT_EQ(multiple->chosenMask(), 0x7);
 }
 
+// Before its first layout the answering page has no current height; its rows still sit in the middle.
+TEST_F(QuizAnswerTest, AnsweringRowsAreCentredInTheirPage)
+{
+    struct Case
+    {
+        std::uint8_t count;
+        int rowsHeight;
+    };
+    for (const Case c : {Case{3, 43}, Case{4, 43}, Case{6, 106}, Case{8, 106}}) {
+        SCOPED_TRACE(c.count);
+        std::uint8_t record[12];
+        QuizRecord{55, 9, 0, c.count, 0x1}.toBytes(record);
+        CAnswerOptionWnd *w = student(record, L"A");
+        CPaintManagerUI &pm = w->paintManager();
+        const RECT page = pm.FindControl(L"studentOptionVLayout")->GetPos();
+        const RECT first = pm.FindControl(L"OptionA")->GetPos();
+        const int height = page.bottom - page.top;
+        EXPECT_EQ(first.top - page.top, (height - c.rowsHeight) / 2);
+        w->Close(0);
+        duitest::settle();
+    }
+}
+
 TEST_F(QuizAnswerTest, EscapeAndEnterLeaveTheSetUpAndTheAnsweringPagesOpen)
 {
     std::uint8_t record[12];
