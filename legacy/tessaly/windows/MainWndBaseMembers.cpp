@@ -13,6 +13,11 @@ namespace tessaly {
 
 void MainWndBase::onMemberList(WPARAM wParam, LPARAM lParam)
 {
+    // Posted before the client stopped at the class end: the emptied list stays empty.
+    if (m_flags & ClassOverFlag) {
+        CLogger::instance().logf(L"Infor : member list after the class is over, ignored");
+        return;
+    }
     if (wParam != 1) {
         CLogger::instance().logf(L"Error : Query Room Users Failed, Code = %d", int(lParam));
         return;
@@ -41,6 +46,10 @@ void MainWndBase::onMemberList(WPARAM wParam, LPARAM lParam)
 
 void MainWndBase::onPresence(WPARAM wParam, LPARAM lParam)
 {
+    if (m_flags & ClassOverFlag) {
+        CLogger::instance().logf(L"Infor : presence after the class is over, ignored");
+        return;
+    }
     const auto *record = reinterpret_cast<const PresenceRecord *>(lParam);
     auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList"));
     if (!record || !list)
@@ -114,6 +123,10 @@ int MainWndBase::absentTeacherText(const UserInfo *arrived, const UserInfo *left
 
 void MainWndBase::rebuildMemberList()
 {
+    // The class end emptied the list for good; a chat sender or role change still queued then
+    // must not bring the members back.
+    if (m_flags & ClassOverFlag)
+        return;
     const std::vector<UserInfo> shown = m_members.shownList();
     // The list control tells its row count back ("listcountchanged"); without it the tab is set here.
     if (auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList"))) {

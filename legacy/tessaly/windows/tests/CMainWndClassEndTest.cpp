@@ -18,6 +18,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <string>
 
@@ -172,6 +173,36 @@ TEST_F(CMainWndClassEndTest, TheClassEndLeavesNoTimerThatSendsOnTheStoppedLink)
                         CMainWnd::NotationQueryTimer, CMainWnd::FileQueryTimer, CMainWnd::KeepAliveTimer,
                         CMainWnd::SignUpTimer})
         EXPECT_FALSE(::KillTimer(hwnd, id)) << id;
+}
+
+// Replies the receive thread posted before the class end reach the window after it.
+TEST_F(CMainWndClassEndTest, RepliesQueuedBeforeTheClassEndLeaveTheEmptiedMemberListEmpty)
+{
+    join(1001, 3, 2, 2);
+    const UserInfo listed = *window_->members().find(Invented + 0);
+    endTheCountDown();
+    ASSERT_TRUE(window_->flags() & CMainWnd::ClassOverFlag);
+    ASSERT_EQ(roomList()->GetCount(), 0);
+    const struct
+    {
+        const char *what;
+        std::function<void()> arrive;
+    } cases[] = {
+        {"member list", [&] { send(WM_USER_MEMBER_LIST, 1, LPARAM(new std::vector<UserInfo>{member(Invented + 5, 1, L"late")})); }},
+        {"arrival", [&] { presence(805, member(Invented + 6, 1, L"later")); }},
+        {"departure", [&] { presence(806, listed); }},
+        {"chat sender", [&] {
+             auto *chat = new ChatRecord();
+             chat->kind = 1;
+             chat->sender = member(Invented + 7, 1, L"talker");
+             chat->text = L"bye";
+             send(WM_USER_CHAT_MESSAGE, 0, LPARAM(chat));
+         }},
+    };
+    for (const auto &c : cases) {
+        c.arrive();
+        EXPECT_EQ(roomList()->GetCount(), 0) << c.what;
+    }
 }
 
 TEST_F(CMainWndClassEndTest, AClassEndedByALoginElsewhereStopsTheCountDown)
