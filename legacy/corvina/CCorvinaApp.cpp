@@ -42,6 +42,8 @@ constexpr int kHeaderSize = 40;
 // The reply is waited for in up to 10 waits of 500 ms.
 constexpr int kReplyWaits = 10;
 constexpr int kReplyWaitMs = 500;
+// How long an ended launcher may take to go before its guard is taken over.
+constexpr DWORD kEndedLauncherWaitMs = 5000;
 
 CLogger &log()
 {
@@ -129,8 +131,14 @@ bool CCorvinaApp::checkSingleInstance()
             || !win32::sharesRuntimeDir(process.pid))
             continue;
         // Ended only while it still is the program it was found as.
-        if (win32::terminateProcess(process.pid, process.exeName) == ERROR_SUCCESS)
+        if (win32::terminateProcess(process.pid, process.exeName) == ERROR_SUCCESS) {
+            // The ended copy's guard goes with it, while on Windows this start's own handle keeps
+            // the mutex alive: taken over, so that a later start finds this one.
+            if (win32::waitForProcess(process.pid, kEndedLauncherWaitMs) != WAIT_OBJECT_0 || !guard.create())
+                log().logf(L"Warning : the one-launcher guard is still held after the other launcher (pid %u) was ended",
+                           unsigned(process.pid));
             return false;
+        }
         // One that is gone by now could not be opened: this start goes on.
         return win32::findProcessesByName(QStringLiteral("Corvina.exe")).contains(process.pid);
     }

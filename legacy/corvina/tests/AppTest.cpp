@@ -182,6 +182,8 @@ TEST_F(LauncherProcessTest, AStartFindingTheGuardButNoWindowEndsTheStaleLauncher
     EXPECT_EQ(first_.exitStatus(), QProcess::CrashExit); // ended by the second
     EXPECT_TRUE(waitUntil([] { return windowShown("__CorvinaLoginWnd__"); }, 30000)) << log().toStdString();
     EXPECT_EQ(second_.state(), QProcess::Running);
+    // The ended one's guard went with it: the one in its place holds it, so a later start finds it.
+    EXPECT_TRUE(win32::NamedGuard::exists(QStringLiteral("{60861E7E-4EB1-4e80-B242-861530CDA98D}")));
 }
 
 TEST_F(LauncherProcessTest, AStartFindingTheGuardWithNoLauncherToTellOrEndDoesNothing)
