@@ -91,20 +91,24 @@ void StudentClassBoard::onRecivedOnlineDocCmd(const QString &msg, const QString 
         qDebug() << "--online document command protocal version not match";
         return;
     }
-    if (!isClassCommandSender(senderId)) {
-        qWarning().noquote() << "StudentClassBoard::onRecivedOnlineDocCmd: not from the teacher, dropped: sender=" +
-                                    loggedMessage(senderId);
-        return;
-    }
     const QJsonObject command = QJsonDocument::fromJson(msg.toUtf8()).object();
     // Ids and names read as the peers' reader reads them: a number is its text, so a numeric
     // target or document id is neither lost nor taken for "everybody".
     const QHash<QString, QString> texts = Json(command).toStringHash();
+    const QString cmd = texts.value(QStringLiteral("cmd"));
+    // The courseware-authorised student's clicks go to the whole class, as the teacher's do.
+    const UserState *senderState = UserManager::instance()->findUserState(senderId);
+    const bool authorisedClick =
+        cmd == QLatin1String("mouseEvent") && senderState && senderState->isCoursewareAuthorized();
+    if (!isClassCommandSender(senderId) && !authorisedClick) {
+        qWarning().noquote() << "StudentClassBoard::onRecivedOnlineDocCmd: not from the teacher, dropped: sender=" +
+                                    loggedMessage(senderId);
+        return;
+    }
     const QString target = texts.value(QStringLiteral("targetUser"));
     const User *user = currentUser();
     if (!target.isEmpty() && (!user || target != user->getId()))
         return;
-    const QString cmd = texts.value(QStringLiteral("cmd"));
     const QString docId = texts.value(QStringLiteral("docID"));
     const auto number = [&command](const char *key) { return command.value(QLatin1String(key)).toVariant().toInt(); };
     if (cmd == QLatin1String("openDoc")) {
@@ -234,8 +238,8 @@ void StudentClassBoard::handleDocGeometryCommand(const QJsonObject &command, con
     if (!adapter)
         return;
     QWidget *view = adapter->widget();
-    // "updateDocGeometry" places an isolated document's window.
     const int cw = command.value(QStringLiteral("cw")).toVariant().toInt();
+    // Only an isolated document's window is placed: a view laid in the slider frame keeps its layout.
     if (!view || !adapter->isMediaDoc())
         return;
     // Only the video player toggles; the teacher's full-screen window keeps its own place.
@@ -252,9 +256,15 @@ void StudentClassBoard::handleDocGeometryCommand(const QJsonObject &command, con
     }
     const auto number = [&command](const char *key) { return command.value(QLatin1String(key)).toVariant().toInt(); };
     const double scale = double(sliderFrame()->width()) / cw;
+    // The teacher measures the place from his document area; ours is the slider frame the
+    // adapter was made in.
     QPoint origin(int(number("x") * scale), int(number("y") * scale));
-    if (QWidget *parent = view->parentWidget())
-        origin += parent->mapToGlobal(QPoint(0, 0));
+    if (QWidget *area = adapter->container())
+        origin += area->mapToGlobal(QPoint(0, 0));
+    // A player laid inside the main window rather than in a window of its own takes the place in
+    // its parent's coordinates.
+    if (!view->isWindow() && view->parentWidget())
+        origin = view->parentWidget()->mapFromGlobal(origin);
     int w = number("w");
     int h = number("h");
     if (number("fixed") != 1) {

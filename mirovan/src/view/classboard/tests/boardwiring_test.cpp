@@ -881,6 +881,40 @@ TEST_F(StudentDocumentsTest, AStudentsVideoWindowFollowsTheTeachersFullScreenAnd
     EXPECT_FALSE(view->isFullScreen());
 }
 
+TEST_F(StudentDocumentsTest, AStudentsVideoWindowStandsWhereTheTeachersDoesInHisOwnDocumentArea)
+{
+    playertest::ScopedEngines engines({"VLC", "Qt"});
+    receive(openDoc("v1", 7, "http://127.0.0.1:9/lesson.mp4"));
+    AVPlayerBaseView *view = nullptr;
+    for (QWidget *widget : QApplication::allWidgets())
+        if (auto *candidate = qobject_cast<AVPlayerBaseView *>(widget); candidate && !candidate->isControllable())
+            view = candidate;
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->isWindow());
+    student()->window()->move(130, 70);
+    QWidget *area = student()->sliderFrame();
+    const QPoint areaOrigin = area->mapToGlobal(QPoint(0, 0));
+    ASSERT_NE(areaOrigin, QPoint(0, 0));
+    const int cw = area->width() * 2;
+    ASSERT_GT(cw, 0);
+    // The player keeps a minimum size and stays inside the document area: both places fit.
+    struct Case {
+        const char *name;
+        int fixed;
+        QSize teachers;
+        QRect expected;
+    } cases[] = {
+        {"scaled", 0, QSize(800, 450), QRect(areaOrigin + QPoint(20, 10), QSize(400, 225))},
+        {"fixed size", 1, QSize(400, 240), QRect(areaOrigin + QPoint(20, 10), QSize(400, 240))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        receive({{"cmd", "updateDocGeometry"}, {"docID", "v1"}, {"fullScreen", 0}, {"x", 40}, {"y", 20},
+                 {"w", c.teachers.width()}, {"h", c.teachers.height()}, {"cw", cw}, {"fixed", c.fixed}});
+        EXPECT_EQ(view->geometry(), c.expected);
+    }
+}
+
 TEST_F(StudentDocumentsTest, OnlyACoursewareAuthorisedStudentsOwnClickGoesToTheClass)
 {
     receive(openDoc("d1", 4, "1.blank"));
@@ -899,6 +933,34 @@ TEST_F(StudentDocumentsTest, OnlyACoursewareAuthorisedStudentsOwnClickGoesToTheC
             click = message.first;
     }
     EXPECT_TRUE(click.contains(QLatin1String("\"x\":7,\"y\":8,\"w\":100,\"h\":50"))) << click.toStdString();
+}
+
+TEST_F(StudentDocumentsTest, TheCoursewareAuthorisedStudentsClicksReachTheOtherStudentsAndNothingElseOfHis)
+{
+    receive(openDoc("d1", 4, "1.blank"));
+    ASSERT_NE(student()->currentDocument(), nullptr);
+    UserState *other = UserManager::instance()->getOrCreateUserState(QStringLiteral("s2"));
+    ASSERT_NE(other, nullptr);
+    const QJsonObject click{{"cmd", "mouseEvent"}, {"type", 1}, {"x", 5}, {"y", 6}, {"w", 10}, {"h", 10},
+                            {"uid", "s2"},        {"name", "S2"}};
+    struct Case {
+        const char *name;
+        bool authorised;
+        QJsonObject command;
+        bool dropped;
+    } cases[] = {
+        {"a click of an unauthorised student", false, click, true},
+        {"a click of the authorised student", true, click, false},
+        {"a removal by the authorised student", true, {{"cmd", "removeDoc"}, {"docID", "d1"}}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        other->setCoursewareAuthorized(c.authorised);
+        qortest::LogCapture log;
+        receive(c.command, QStringLiteral("s2"));
+        EXPECT_EQ(log.contains(QStringLiteral("not from the teacher, dropped: sender=s2")), c.dropped);
+    }
+    EXPECT_EQ(student()->openDocumentIds(), QStringList{"d1"});
 }
 
 TEST(StudentWatermark, TheMarkIsAppendedEncodedAndTheAddressKeptAsGiven)

@@ -1263,7 +1263,10 @@ TEST_F(StudentClassBoardTest, TheTeachersToolTextsCannotBreakTheStudentsLogLines
     b->onReceivedRedPacketCmd(QStringLiteral("{\"cmd\":\"none\"}\nforged"), QStringLiteral("1\nforged"));
     b->openOnlineTestFor1vN(7, QString(), QStringLiteral("{}\nforged"));
     b->onOnlineTestStoped(7, QStringLiteral("{}\nforged"));
+    emit DefaultImSession::instance()->signal_onRecievedRedPacketCmd(QStringLiteral("{}"), QStringLiteral("1.0"),
+                                                                     QStringLiteral("s9\nforged"));
     const char *const lines[] = {
+        "\"redPacket\" not from the teacher, dropped: sender=s9\\nforged",
         "interaction Url: page\\nforged/view/interaction.html",
         " msg:[{\"cmd\":\"none\"}\\nforged] version=1\\nforged",
         "onOnlineTestStarted: testId=7, url=, args={}\\nforged",
