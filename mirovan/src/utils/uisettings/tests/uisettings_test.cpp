@@ -259,6 +259,23 @@ TEST_F(UISettingsTest, TeacherMuteTipsReadAsTheClassKnowsThem)
     });
 }
 
+// The teacher's stage tells of stream-talk invitations and of the podium paused by a share as the class knows them.
+TEST_F(UISettingsTest, StageTextsReadAsTheClassKnowsThem)
+{
+    expectTexts({
+        {"en", "ShareScreenOnPlatformTipsText", "Screen sharing, the podium function suspended."},
+        {"ch", "ShareScreenOnPlatformTipsText", QStringLiteral("屏幕共享中，上讲台功能暂停使用")},
+        {"en", "waitAcceptStreamTalkInvite", "Waiting to accept the invitation"},
+        {"en", "connectingStreamTalk", "Creating video-chat"},
+        {"en", "streamTalkInviteIsDeviceError", "Student's microphone is not available"},
+        {"en", "streamTalkInviteIsTimeout", "invitation timeout"},
+        {"en", "streamTalkInviteIsRejected", "Student refused the invitation"},
+        {"en", "pendingStreamTalkTimeout",
+         "Timeout to wait the invited user to connect, have cancelled the video-chat."},
+        {"en", "lianMaiPingStudentTimeout", "The student has exception, so it's video-chat has been disconnected"},
+    });
+}
+
 TEST_F(UISettingsTest, UnknownKeysGiveEmptyTexts)
 {
     for (const char *key : {"ShowCefView_title", "zoomIn", "normalActionButton", "primaryActionButton",
