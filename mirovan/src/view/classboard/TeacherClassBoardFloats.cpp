@@ -144,6 +144,7 @@ void TeacherClassBoard::flipPreviewToPrimary(const PreviewVideoHolder *preview)
         } else if (mode == 3) {
             session->addLargeClassStream(controller->getStreamId7(), QString(), own, controller->getH5MixStreamId());
             controller->setLargeClassStreamId(own);
+            controller->setSecondStreamId(QString());
         } else {
             if (preview->sourceType() == VideoSourceRemotePlayer) {
                 if (PlayerEntry *entry = findPlayerEntryByPlayer(preview->videoSource())) {

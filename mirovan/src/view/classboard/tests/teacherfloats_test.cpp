@@ -1,7 +1,9 @@
 // The teacher's floating seats as the students are told of them, and the primary view.
 #include "TeacherBoardFixture.h"
 
+#include "ClientContext.h"
 #include "adapter/imsession/DefaultImSession.h"
+#include "controller/classcontroller/ClassController.h"
 #include "model/UserManager.h"
 #include "view/sharescreenview/ScreenshareDialog.h"
 #include "utils/uisettings/UISettings.h"
@@ -190,10 +192,23 @@ TEST_F(TeacherFloatsTest, InALargeClassTheTeachersOwnDroppedSeatTakesThePrimaryV
     // The own seat comes with the camera, once the media room is entered.
     ASSERT_TRUE(qortest::waitUntil([&] { return board()->selfPreviewHolder() != nullptr; }, 20000));
     ASSERT_NE(seats->changePreviewToFloat("u1", StreamTypeVideoAudio), nullptr);
+    // The content's places as a restored content leaves them: the screen and the camera.
+    ClassController *controller = context()->getClassController();
+    controller->setLargeClassStreamId(controller->getScreenStreamId());
+    controller->setSecondStreamId(controller->getCameraStreamId());
+    sent.clear();
     emit seats->signal_changePreviewToFloat(board()->selfPreviewHolder(), "u1", StreamTypeVideoAudio);
     EXPECT_EQ(seats->getFloatPreviewFrameByID("u1"), nullptr);
     EXPECT_TRUE(board()->floatPreviewRecords.isEmpty());
     EXPECT_TRUE(board()->coreVideoShowsUser("u1"));
+    // The class's live picture shows the camera in the screen's place and nothing in the camera's.
+    const QList<QJsonObject> announced = apiMessages("addStream");
+    ASSERT_EQ(announced.size(), 1);
+    EXPECT_EQ(announced.first().value("streamUrl").toString(), controller->getStreamId7());
+    EXPECT_EQ(announced.first().value("screenStreamUrl").toString(), "");
+    EXPECT_EQ(announced.first().value("teacherStreamUrl").toString(), controller->getCameraStreamId());
+    EXPECT_EQ(controller->getLargeClassStreamId(), controller->getCameraStreamId());
+    EXPECT_EQ(controller->getSecondStreamId(), "");
 }
 
 TEST_F(TeacherFloatsTest, TheMixedLinkUpSendsOnlyTheFloatingSeatsPlace)
