@@ -136,8 +136,9 @@ void TeacherClassBoard::doUpdateMixStreams()
 
 FloatPreviewFrame *TeacherClassBoard::streamTalkPreviewFrame() const
 {
-    // The invited student's seat floats over the content area while he talks.
-    if (authorizedStreams.isEmpty() || !actorsPreviewFrame())
+    // The invited student's seat floats over the content area while he talks. Only the mixed
+    // link-up talks so: elsewhere an authorised student's floating seat is an ordinary one.
+    if (!isMixedLinkUpMode() || authorizedStreams.isEmpty() || !actorsPreviewFrame())
         return nullptr;
     return actorsPreviewFrame()->getFloatPreviewFrameByID(authorizedStreams.firstKey());
 }

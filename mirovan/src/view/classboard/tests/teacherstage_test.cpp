@@ -193,6 +193,28 @@ TEST_F(TeacherStageTest, APartialSmallClassWithdrawsAFloatingStudentBackToTheStr
     EXPECT_FALSE(streamMessages("removeStream").isEmpty());
 }
 
+TEST_F(TeacherStageTest, AnAuthorisedFloatingStudentsPlaceReachesTheWholeSmallClass)
+{
+    joinRunningClass({"s1", "s2"}, "smallClass");
+    context()->setConfigValue("smallClassMode", "partial");
+    addStudentStream("s1");
+    ASSERT_NE(board()->actorsPreviewFrame()->changePreviewToFloat("s1", StreamTypeVideoAudio), nullptr);
+    emit board()->actorsPreviewFrame()->signal_changePreviewToFloat(nullptr, "s1", StreamTypeVideoAudio);
+    ASSERT_TRUE(board()->authorizedStreams.contains("s1"));
+    ASSERT_NE(floatingWindowOf("s1"), nullptr);
+    sent.clear();
+    emit board()->actorsPreviewFrame()->signal_floatPreviewGeometryChanged("s1", StreamTypeVideoAudio,
+                                                                          QRect(10, 20, 240, 180));
+    const FloatPreviewRecord *record = board()->findFloatPreviewRecord("s1", StreamTypeVideoAudio);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->geometry, QRect(10, 20, 240, 180));
+    const auto geometry = floats("floatPreviewGeometryChanged");
+    ASSERT_EQ(geometry.size(), 1);
+    EXPECT_TRUE(geometry.first().second.isEmpty()) << "sent to everybody";
+    EXPECT_EQ(geometry.first().first.value("x").toInt(), 10);
+    EXPECT_EQ(geometry.first().first.value("w").toInt(), 240);
+}
+
 TEST_F(TeacherStageTest, APartialSmallClassRelaysOnlyTheOwnersDeviceStatesOfAuthorisedStreams)
 {
     joinRunningClass({"s1", "s2"}, "smallClass");
