@@ -490,7 +490,8 @@ void ClassBoard::connectStreamSession()
     connect(session, &StreamSession::signal_streamResumed, this, &ClassBoard::streamResumed, unique);
     connect(session, &StreamSession::signal_streamRemoved, this, &ClassBoard::streamRemoved, unique);
     connect(session, &StreamSession::signal_streamChanged, this, &ClassBoard::streamChanged, unique);
-    connect(session, &StreamSession::signal_enableTalk, this, &ClassBoard::onEnableStreamTalk, unique);
+    // The talk switch message is followed by the student's board alone: the teacher's board takes
+    // its switch from the member list and would resend it for every copy of its own message.
     connect(session, &StreamSession::signal_streamFatalError, this, &ClassBoard::onStreamFatalError, unique);
     // A geometry request is answered by the teacher board only, which connects it to its own slot.
     if (StreamContext::supportsVolumeIndication()) {

@@ -4,6 +4,7 @@
 #include "TeacherBoardFixture.h"
 
 #include "adapter/imsession/NotificationCenter.h"
+#include "adapter/imsession/streamsession/StreamSession.h"
 #include "adapter/imsession/streamsession/StreamTalkerMonitor.h"
 #include "controller/classcontroller/ClassController.h"
 #include "model/RunTimeState.h"
@@ -799,6 +800,13 @@ TEST_F(TeacherClassBoardTest, SwitchingStreamTalkOnTwiceSendsOnce)
     QMetaObject::invokeMethod(b, "onEnableStreamTalk", Qt::DirectConnection, Q_ARG(bool, false));
     EXPECT_FALSE(controller->isStreamTalkEnabled());
     EXPECT_TRUE(b->authorizedStreams.contains("s1"));
+    EXPECT_EQ(switches(), (QList<int>{1, 0}));
+
+    // A switch message reaching the teacher (his own, replayed or from his other device) is not his switch.
+    StreamSession *session = StreamSession::instance();
+    ASSERT_NE(session, nullptr);
+    emit session->signal_enableTalk(true);
+    EXPECT_FALSE(controller->isStreamTalkEnabled());
     EXPECT_EQ(switches(), (QList<int>{1, 0}));
 }
 
