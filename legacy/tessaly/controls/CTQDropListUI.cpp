@@ -161,7 +161,9 @@ bool CTQDropListUI::handleCommonEvent(TEventUI &event)
     case UIEVENT_BUTTONDOWN:
         if (IsEnabled()) {
             Activate();
-            m_uState |= UISTATE_PUSHED | UISTATE_CAPTURED;
+            // Pushed only with the drop-down open: its close is what clears it, so a drop-down
+            // that could not be made would leave the control drawn pressed.
+            m_uState |= m_pWindow ? UISTATE_PUSHED | UISTATE_CAPTURED : UISTATE_CAPTURED;
         }
         return true;
     case UIEVENT_BUTTONUP:

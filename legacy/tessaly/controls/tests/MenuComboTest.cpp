@@ -3,6 +3,8 @@
 #include "SkinWindow.h"
 
 #include "controls/CItemDropWnd.h"
+#include "controls/CTQMenuComboUI.h"
+#include "controls/CTQTipShapeComboUI.h"
 
 #include "duilib/UIManager.h"
 #include "win/Monitor.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using namespace DuiLib;
 using namespace tessaly;
@@ -228,6 +231,33 @@ TEST_F(MenuComboTest, ADisabledComboOpensNothing)
 {
     more->SetEnabled(false);
     EXPECT_EQ(openDrop(more), 0u);
+}
+
+// A press whose drop-down cannot be made (here: the control is in no window) leaves the control
+// looking as it did, since only the drop-down's close would clear a pressed look.
+TEST(DropListPress, APressThatOpensNoDropDownLeavesTheControlUnpressed)
+{
+    const struct
+    {
+        const char *what;
+        std::function<CTQDropListUI *()> make;
+    } cases[] = {
+        {"menu combo", [] { return new CTQMenuComboUI; }},
+        {"shape picker", [] { return new CTQTipShapeComboUI; }},
+    };
+    for (const auto &c : cases) {
+        std::unique_ptr<CTQDropListUI> list(c.make());
+        TEventUI press{};
+        press.Type = UIEVENT_BUTTONDOWN;
+        press.pSender = list.get();
+        list->DoEvent(press);
+        EXPECT_EQ(list->dropDown(), nullptr) << c.what;
+        EXPECT_FALSE(list->state() & UISTATE_PUSHED) << c.what;
+        TEventUI release = press;
+        release.Type = UIEVENT_BUTTONUP;
+        list->DoEvent(release);
+        EXPECT_EQ(list->state() & (UISTATE_PUSHED | UISTATE_CAPTURED), 0u) << c.what;
+    }
 }
 
 // The pictures are single sprite pixels stretched over the combo, so the face shows which one is drawn.
