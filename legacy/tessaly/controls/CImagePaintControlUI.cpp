@@ -99,6 +99,11 @@ void CImagePaintControlUI::setSlideImage(const QString &path, bool fade)
 
 void CImagePaintControlUI::resetImage()
 {
+    // A drag begun on the slide being dropped is not finished later against another document's
+    // page, and a fade cut short leaves no timer running for nothing.
+    dropDrawing();
+    if (m_pManager)
+        m_pManager->KillTimer(this, kFadeTimer);
     clearPaintObjects();
     m_nStatus = 0;
     m_image.clear();

@@ -385,6 +385,18 @@ void CPaintControlUI::endDrawing()
     }
 }
 
+void CPaintControlUI::dropDrawing()
+{
+    if (!m_bDrawing)
+        return;
+    m_bDrawing = false;
+    if (m_pManager)
+        m_pManager->KillTimer(this, kSampleTimer);
+    invalidateCurrent();
+    emptyCurrent();
+    Invalidate();
+}
+
 void CPaintControlUI::DoEvent(TEventUI &event)
 {
     const POINT pt = event.ptMouse;

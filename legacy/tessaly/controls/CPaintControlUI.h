@@ -69,6 +69,8 @@ protected:
     virtual bool samplesWhileDrawing() const { return true; }
     // The pen or shape drag ends here (the image surface ends it at the image's edge).
     void endDrawing();
+    // The pen or shape drag ends unreported: what it drew belongs to a picture that is gone.
+    void dropDrawing();
 
 private:
     void beginStroke(std::uint8_t kind, POINT pt, bool withPoint);

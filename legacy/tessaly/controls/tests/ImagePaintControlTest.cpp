@@ -234,6 +234,44 @@ TEST_F(ImagePaintControlTest, AfterAResetNothingIsDrawnUntilTheNextSlideShows)
     EXPECT_EQ(ppt->GetDrawZone().top, 100);
 }
 
+// A reset (another document) drops a drag under way on the old slide: going on over the next
+// document's first page neither continues nor reports it. A fade cut short leaves no timer behind.
+TEST_F(ImagePaintControlTest, AResetDropsADragUnderWayAndTheFadeTimer)
+{
+    const struct
+    {
+        const char *what;
+        int tool;
+    } cases[] = {{"pen", ToolPen}, {"shape", ToolShape}};
+    for (const auto &c : cases) {
+        ppt->resetImage();
+        ppt->setStatus(10, 0);
+        ppt->setSlideImage(redPath, false);
+        duitest::grab(wnd);
+        ppt->setSlideImage(bluePath, true);
+        ppt->setTool(c.tool);
+        duitest::NotificationRecorder rec(wnd.paintManager());
+        mouse(wnd, WM_LBUTTONDOWN, 100, 300, MK_LBUTTON);
+        mouse(wnd, WM_MOUSEMOVE, 200, 350, MK_LBUTTON);
+        ASSERT_TRUE(ppt->isDrawing()) << c.what;
+        ppt->resetImage();
+        EXPECT_FALSE(ppt->isDrawing()) << c.what;
+        EXPECT_FALSE(wnd.paintManager().KillTimer(ppt, CImagePaintControlUI::kFadeTimer)) << c.what;
+        ppt->setStatus(10, 0);
+        ppt->setSlideImage(redPath, false);
+        duitest::grab(wnd);
+        mouse(wnd, WM_MOUSEMOVE, 300, 400, MK_LBUTTON);
+        EXPECT_FALSE(ppt->isDrawing()) << c.what;
+        mouse(wnd, WM_LBUTTONUP, 300, 400);
+        for (const auto &e : rec.entries)
+            if (e.type == "paintobjchanged" && e.wParam == 1) {
+                delete reinterpret_cast<PaintStroke *>(e.lParam);
+                ADD_FAILURE() << c.what << ": a drag of the old slide was reported";
+            }
+        EXPECT_TRUE(ppt->paintObjects().empty()) << c.what;
+    }
+}
+
 TEST_F(ImagePaintControlTest, TheSameSlideAgainKeepsTheObjectsAndANewOneFadesOut)
 {
     ppt->setStatus(10, 0);
