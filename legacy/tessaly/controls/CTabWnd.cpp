@@ -260,9 +260,11 @@ bool CTabWnd::addPptTab(std::uint64_t documentId, std::uint32_t cookie, const QS
 {
     if (!tabBar())
         return false;
+    // A picture set listed by a reload carries "type=image;": announced again, it keeps its one tab.
     for (int i = 0; i < tabCount(); ++i) {
         const QString data = tabAt(i)->GetUserData().toQString();
-        if (data.startsWith(QLatin1String("type=ppt;")) && TabData::parse(data).index == documentId)
+        if ((data.startsWith(QLatin1String("type=ppt;")) || data.startsWith(QLatin1String("type=image;")))
+            && TabData::parse(data).index == documentId)
             return false;
     }
     const QString kind = name.contains(QLatin1String(".tql")) ? QStringLiteral("image") : QStringLiteral("ppt");

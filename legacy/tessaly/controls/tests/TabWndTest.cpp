@@ -801,6 +801,10 @@ TEST_F(TabWndTest, ReloadsRebuildTheDocumentAndWhiteboardTabs)
     for (int i = 0; i < tab_->tabCount(); ++i)
         images += tab_->tabAt(i)->GetUserData().toQString().contains("index=501;") ? 1 : 0;
     EXPECT_EQ(images, 1);
+    // The same picture set announced again keeps its one tab.
+    const int before = tab_->tabCount();
+    EXPECT_FALSE(tab_->addPptTab(501, 0, "photos.tql"));
+    EXPECT_EQ(tab_->tabCount(), before);
     CDocFileManager::instance().removeFile(image);
 
     // Whiteboards 2 to 7 were opened here; the store's highest with content is 5.
