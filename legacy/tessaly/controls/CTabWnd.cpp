@@ -39,6 +39,13 @@ bool completePages(const DocPages &pages)
     return pages.count && pages.current && !pages.paths.empty() && pages.paths.size() >= pages.count;
 }
 
+// A UI text, a blank and a number. In one substitution: the language file's text may itself hold
+// a "%1", which a second substitution would fill with the number.
+QString numberedName(int textId, const wchar_t *fallback, int number)
+{
+    return QStringLiteral("%1 %2").arg(uiText(textId, fallback), QString::number(number));
+}
+
 } // namespace
 
 TabData TabData::parse(const QString &userData)
@@ -183,7 +190,7 @@ int CTabWnd::addDocTab(const QString &kindName, bool selected, const QString &na
     if (kind == QLatin1String("whiteboard")) {
         counter = ++m_nWhiteboards;
         if (text.isEmpty())
-            text = QStringLiteral("%1 %2").arg(uiText(0, L"whiteboard")).arg(counter);
+            text = numberedName(0, L"whiteboard", counter);
         if (data.isEmpty())
             data = QStringLiteral("type=whiteboard;index=%1").arg(counter);
         tabName = QStringLiteral("wb-%1").arg(counter);
@@ -203,7 +210,7 @@ int CTabWnd::addDocTab(const QString &kindName, bool selected, const QString &na
         if (cut >= 0)
             text = text.left(cut);
         else if (text.isEmpty())
-            text = QStringLiteral("%1 %2").arg(uiText(6, L"image")).arg(m_nImageTabs);
+            text = numberedName(6, L"image", m_nImageTabs);
         if (data.isEmpty())
             data = QStringLiteral("type=image;index=0;cookie=%1").arg(counter);
         tabName = QStringLiteral("image-%1").arg(counter);
@@ -250,7 +257,7 @@ bool CTabWnd::addWhiteboardTab(std::uint16_t index, bool enabled)
         m_nWhiteboards = index;
     const std::uint16_t keep = m_nWhiteboards;
     m_nWhiteboards = std::uint16_t(index - 1);
-    addDocTab(QStringLiteral("whiteboard"), false, QStringLiteral("%1 %2").arg(uiText(0, L"whiteboard")).arg(index),
+    addDocTab(QStringLiteral("whiteboard"), false, numberedName(0, L"whiteboard", index),
               QStringLiteral("type=whiteboard;index=%1").arg(index), enabled);
     m_nWhiteboards = std::max(keep, index);
     return true;
@@ -314,7 +321,7 @@ void CTabWnd::reloadWhiteboardTabs(std::uint16_t selectIndex)
     for (std::uint16_t index : pages) {
         m_nWhiteboards = std::uint16_t(index - 1);
         addDocTab(QStringLiteral("whiteboard"), index && index == selectIndex,
-                  QStringLiteral("%1 %2").arg(uiText(0, L"whiteboard")).arg(index),
+                  numberedName(0, L"whiteboard", index),
                   QStringLiteral("type=whiteboard;index=%1").arg(index), true);
     }
     m_nWhiteboards = std::max(before, m_nWhiteboards);

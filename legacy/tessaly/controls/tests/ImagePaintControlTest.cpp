@@ -1,6 +1,7 @@
 // The slide surface: fitting, status rules, strokes bounded by the slide, the fade, and objects
 // drawn against the control while no slide is shown.
 #include "SkinWindow.h"
+#include "UiTexts.h"
 
 #include "app/CGlobalContext.h"
 #include "common/Utilities.h"
@@ -83,41 +84,6 @@ TEST_F(ImagePaintControlTest, StatusOnlyRisesUntilReset)
     EXPECT_EQ(ppt->tool(), ToolMouse);
     EXPECT_EQ(ppt->GetInterface(L"PaintControl"), ppt);
 }
-
-// The UI texts of a language file of the test's own while it lives; the table is emptied and
-// read from the language before it afterwards.
-class UiTexts
-{
-public:
-    explicit UiTexts(const QString &lines)
-    {
-        const QString folder = QString::fromStdWString(getModuleDir()) + "Language";
-        QDir().mkpath(folder);
-        QFile file(folder + "/" + QString::fromWCharArray(CLanguageTable::fileName(6)));
-        // The lock the other test programs that write this file take: ctest runs them side by side.
-        QLockFile lock(file.fileName() + ".lock");
-        lock.lock();
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(lines.toUtf8());
-        file.close();
-        m_previous = table().language();
-        if (m_previous == 6)
-            table().load();
-        else
-            table().setLanguage(6);
-        file.remove();
-    }
-    ~UiTexts()
-    {
-        table().clear();
-        table().setLanguage(m_previous);
-        table().load();
-    }
-
-private:
-    static CLanguageTable &table() { return CGlobalContext::instance()->languageTable(); }
-    unsigned m_previous = 1;
-};
 
 // Whether any pixel of the area is dark (text ink on the white control).
 bool inked(const QImage &shot, const QRect &area)

@@ -19,6 +19,7 @@
 #include "duilib/UIRichEdit.h"
 #include "duilib/testing/SkinHarness.h"
 
+#include "UiTexts.h"
 #include "Win32TestSupport.h"
 
 #include <QImage>
@@ -612,6 +613,26 @@ TEST_F(TabWndTest, AWhiteboardClosedElsewhereTakesItsTabAndLeavesTheDocumentOfTh
     EXPECT_EQ(TabData::parse(tab_->tabAt(1)->GetUserData().toQString()).type, "ppt");
     EXPECT_FALSE(tab_->removeTabByDocId(3));
     EXPECT_EQ(TabData::parse("garbage;index=x").type, "");
+}
+
+// The language file's words for the tab names are taken as they stand, a "%1" in them too.
+TEST_F(TabWndTest, TabNamesKeepTheLanguageTextAsItStands)
+{
+    const UiTexts texts(QStringLiteral("0=board %1\n6=picture %1\n"));
+    const struct
+    {
+        const char *what;
+        std::function<void()> add;
+        QString name;
+    } cases[] = {
+        {"whiteboard by index", [&] { ASSERT_TRUE(tab_->addWhiteboardTab(4, true)); }, "board %1 4"},
+        {"next whiteboard", [&] { tab_->addDocTab("whiteboard", false, QString(), QString(), true); }, "board %1 5"},
+        {"unnamed image", [&] { tab_->addDocTab("image", false, QString(), QString(), true); }, "picture %1 1"},
+    };
+    for (const auto &c : cases) {
+        c.add();
+        EXPECT_EQ(tab_->tabAt(tab_->tabCount() - 1)->GetText().toQString(), c.name) << c.what;
+    }
 }
 
 TEST_F(TabWndTest, AnUploadedDocumentsTabTakesTheIdTheFileServerGaveIt)
