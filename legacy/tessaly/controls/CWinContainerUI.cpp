@@ -35,7 +35,8 @@ void CWinContainerUI::setWindow(HWND hwnd)
     m_hWnd = hwnd;
     updateWindowPos();
     m_bShowPending = false;
-    if (m_bVisible && windowValid()) {
+    // Shown only where the control is: a container under a hidden parent leaves it to the parent.
+    if (IsVisible() && windowValid()) {
         if (hasSize())
             win32::ShowWindow(m_hWnd, SW_SHOW);
         else
@@ -57,7 +58,7 @@ void CWinContainerUI::SetPos(RECT rc, bool needInvalidate)
 {
     CContainerUI::SetPos(rc, needInvalidate);
     updateWindowPos();
-    if (m_bShowPending && windowValid() && m_bVisible && !::IsWindowVisible(m_hWnd)) {
+    if (m_bShowPending && windowValid() && IsVisible() && !::IsWindowVisible(m_hWnd)) {
         m_bShowPending = false;
         win32::ShowWindow(m_hWnd, SW_SHOW);
     }
@@ -70,23 +71,22 @@ void CWinContainerUI::SetVisible(bool visible)
     CControlUI::SetVisible(visible);
     for (CControlUI *item : m_items)
         item->SetInternVisible(IsVisible());
-    if (!windowValid())
-        return;
-    if (!visible)
-        win32::ShowWindow(m_hWnd, SW_HIDE);
-    else if (hasSize())
-        win32::ShowWindow(m_hWnd, SW_SHOW);
-    else
-        m_bShowPending = true;
+    // Shown under a hidden parent, the window waits for the parent: it would lie over a hidden layout.
+    followVisibility();
 }
 
 void CWinContainerUI::SetInternVisible(bool visible)
 {
     CContainerUI::SetInternVisible(visible);
-    if (!windowValid())
-        return;
     // A parent shown again shows the window only where the container itself is shown and laid
     // out; a hidden container's window would otherwise come up at the parent's origin.
+    followVisibility();
+}
+
+void CWinContainerUI::followVisibility()
+{
+    if (!windowValid())
+        return;
     if (!IsVisible())
         win32::ShowWindow(m_hWnd, SW_HIDE);
     else if (hasSize())

@@ -29,6 +29,9 @@ public:
 private:
     bool windowValid() const;
     bool hasSize() const { return GetWidth() > 0 && GetHeight() > 0; }
+    // Shows a valid window where the container is shown and laid out, else hides it (or lets it
+    // wait for the container's size).
+    void followVisibility();
 
     HWND m_hWnd = 0;
     bool m_bShowPending = false;

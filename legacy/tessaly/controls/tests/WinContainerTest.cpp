@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <tuple>
 
 using namespace DuiLib;
@@ -146,6 +147,43 @@ TEST_F(WinContainerTest, AParentShownAgainShowsOnlyTheWindowsOfShownContainersWh
     EXPECT_EQ(r.right - r.left, 60);
     ::DestroyWindow(shown);
     ::DestroyWindow(hidden);
+}
+
+// Under a hidden parent the container is not shown, whatever its own flag: its window stays
+// hidden until the parent shows, and then comes up over the container.
+TEST_F(WinContainerTest, UnderAHiddenParentTheWindowWaitsForTheParent)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(CWinContainerUI *, HWND)> host;
+    } cases[] = {
+        {"shown again", [](CWinContainerUI *c, HWND g) {
+             c->setWindow(g);
+             c->GetParent()->SetVisible(false);
+             c->SetVisible(false);
+             c->SetVisible(true);
+         }},
+        {"hosted", [](CWinContainerUI *c, HWND g) {
+             c->GetParent()->SetVisible(false);
+             c->setWindow(g);
+         }},
+    };
+    for (const auto &c : cases) {
+        SkinWindow guest{QString::fromUtf8(kGuest)};
+        const HWND g = makeGuest(guest, true);
+        auto *host = wnd.find<CWinContainerUI>("host");
+        c.host(host, g);
+        EXPECT_FALSE(host->IsVisible()) << c.what;
+        EXPECT_FALSE(::IsWindowVisible(g)) << c.what;
+        host->GetParent()->SetVisible(true);
+        duitest::layout(wnd);
+        EXPECT_TRUE(::IsWindowVisible(g)) << c.what;
+        const RECT r = placeOf(g);
+        EXPECT_EQ(std::make_tuple(r.left, r.top), std::make_tuple(30L, 40L)) << c.what;
+        host->setWindow(0);
+        ::DestroyWindow(g);
+    }
 }
 
 TEST_F(WinContainerTest, TopLevelWindowIsPlacedInScreenCoordinatesAndClosedWithTheContainer)
