@@ -60,8 +60,9 @@ void UiShareSelect::InitWindow()
             break;
         item->setSource(entry);
         body->Add(item->root());
-        // Only the chosen entry is marked; the others keep the frame colour of their skin.
-        if (i == s_selectedIndex)
+        // Only the chosen entry is marked; the others keep the frame colour of their skin. The index
+        // is an entry's place, as a choice and the hand-back read it: a screens-only list skips sources.
+        if (int(m_items.size()) == s_selectedIndex)
             item->setSelected(true);
         m_items.push_back(std::move(item));
     }

@@ -193,6 +193,23 @@ TEST_F(ShareSelectTest, OnOpeningOnlyTheFirstEntryIsMarkedAndTheOthersKeepTheirS
     EXPECT_EQ(borders, (QList<DWORD>{0xFF00A4FF, 0xFF123456, 0xFF123456, 0xFF123456, 0xFF123456}));
 }
 
+// Screens only, with a window listed first by the system: the first screen shown is the one
+// marked, and the one handed back when the user confirms at once.
+TEST_F(ShareSelectTest, ScreensOnlyMarksAndHandsBackTheFirstEntryShown)
+{
+    names_ = {"Browser", "Screen1", "Screen2"};
+    TRTCScreenCaptureSourceInfo chosen;
+    QList<DWORD> borders;
+    run(true, [&](UiShareSelect &p) {
+        for (int i = 0; i < p.entryCount(); ++i)
+            borders << border(p, i);
+        duitest::click(p, p.paintManager(), "btnConfirm");
+    }, &chosen);
+    EXPECT_EQ(borders, (QList<DWORD>{0xFF00A4FF, 0xFF626567}));
+    EXPECT_EQ(chosen.type, 1);
+    EXPECT_EQ(chosen.sourceId, 101);
+}
+
 TEST(ImageCanvas, AThumbnailIsStretchedOverTheWholeCanvasAndAShortOneDrawsNothing)
 {
     std::vector<char> pixels(4 * 2 * 4);
