@@ -43,6 +43,7 @@ struct CTeacherPublicModeMainWndTable
         {2028, Handling::Handle, &W::onVideoWndPlace, Record::None},
         {2029, Handling::Handle, &W::onSpeakChoice, Record::None},
         {2057, Handling::Handle, &W::onStartCamera, Record::None},
+        {2042, Handling::Ask, nullptr, Record::None, &W::onPreviewNotice},
         {2065, Handling::Handle, &W::onSpeakerVideo, Record::None},
         {2066, Handling::Handle, &W::onFloatVideo, Record::None},
         {2067, Handling::Handle, &W::onSpeakerVideoRemoved, Record::None},

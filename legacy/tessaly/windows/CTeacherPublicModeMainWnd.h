@@ -139,6 +139,8 @@ private:
     void onPreviewCheck(bool on);
     void closePreview();
     void onStartCamera(WPARAM, LPARAM);
+    // 2042 from the preview window: left to the kit, but a sizing record it carries is freed.
+    bool onPreviewNotice(WPARAM kind, LPARAM lParam);
     void onSpeakerVideo(WPARAM wParam, LPARAM lParam);
     void onSpeakerVideoRemoved(WPARAM, LPARAM lParam);
 

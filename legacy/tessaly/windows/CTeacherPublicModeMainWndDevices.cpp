@@ -170,6 +170,14 @@ void CTeacherPublicModeMainWnd::closePreview()
     m_previewWindow = 0;
 }
 
+bool CTeacherPublicModeMainWnd::onPreviewNotice(WPARAM kind, LPARAM lParam)
+{
+    // The notices stay the kit's; the record of a resize (7) is the receiver's to free.
+    if (kind == 7)
+        delete reinterpret_cast<VideoSizingRecord *>(lParam);
+    return false;
+}
+
 void CTeacherPublicModeMainWnd::onStartCamera(WPARAM, LPARAM)
 {
     startCamera();

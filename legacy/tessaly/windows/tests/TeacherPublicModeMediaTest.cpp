@@ -6,6 +6,7 @@
 #include "windows/CTeacherPublicModeMainWnd.h"
 
 #include "MainWndTestSupport.h"
+#include "RecordWatch.h"
 #include "VideoTestSupport.h"
 
 #include "app/CGlobalContext.h"
@@ -395,6 +396,16 @@ TEST_F(TeacherPublicModeMediaTest, ThePreviewGoesThroughTheRecorderLibraryOnTheC
     FakePreview::result = 1;
     EXPECT_FALSE(check(L"PublicModeVideoCheck")->IsSelected());
     EXPECT_TRUE(logText().mid(start).contains("Error : start camera preview failed, ret=-3"));
+}
+
+// The camera preview reports a resize with a record of its own making, which the window frees.
+TEST_F(TeacherPublicModeMediaTest, ThePreviewsSizingRecordIsFreed)
+{
+    auto *record = new VideoSizingRecord{window_->GetHWND(), 1, 2, 253, 194};
+    recordwatch::watch(record);
+    send(2042, 7, LPARAM(record));
+    EXPECT_EQ(recordwatch::freed(), 1);
+    recordwatch::clear();
 }
 
 TEST_F(TeacherPublicModeMediaTest, TheShareMovesTheCameraAsideMakesTheStripAndHoldsThePreviewForAWindow)
