@@ -338,3 +338,31 @@ TEST_F(SeatBaseTest, ALargeClassThatForbidsTheTeachersVideoIgnoresDoubleClicksAn
         players.clear();
     }
 }
+
+TEST_F(SeatBaseTest, OnlyATeacherInAClassThatRunsDragsASeatOut)
+{
+    struct Case
+    {
+        const char *role;
+        int status;
+        bool floats;
+    };
+    for (const Case &c : {Case{"student", 2, false}, Case{"teacher", 1, false}, Case{"teacher", 3, false},
+                          Case{"teacher", 2, true}}) {
+        SCOPED_TRACE(std::string(c.role) + " in status " + std::to_string(c.status));
+        enterAs(QString::fromLatin1(c.role), QStringLiteral("largeClass"), c.status);
+        setConfig(QStringLiteral("forbidMaxTeacherVideo"), "false");
+        person("7");
+        devices()->setRemoteDeviceStatus(QStringLiteral("7"), StreamTypeVideo, StreamDeviceStatusNormal);
+        auto *pair = make<CountingPair>();
+        ASSERT_NE(seat("7"), nullptr);
+        PreviewFrame *frame = pair->getPreviewFrameById(QStringLiteral("7"));
+        ASSERT_NE(frame, nullptr);
+        emit frame->signal_onDragingStart(frame);
+        EXPECT_EQ(pair->windowsMade, c.floats ? 1 : 0);
+        pair->reset();
+        deferredDeletes();
+        container.reset();
+        players.clear();
+    }
+}
