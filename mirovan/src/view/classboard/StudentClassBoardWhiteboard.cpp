@@ -7,7 +7,6 @@
 #include "adapter/docadapter/SlideAdapter.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "controller/classcontroller/ClassController.h"
-#include "controller/speakingtimehandler/HandsUpHandler.h"
 #include "docmanager/MutiDocManager.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
@@ -374,12 +373,6 @@ void StudentClassBoard::onNetworkStateChanged(bool connected)
         }
     }
     ClassBoard::onNetworkStateChanged(connected);
-    // Back online: the class hears the raised hand again.
-    if (connected && handsUpHandler_) {
-        const UserState *state = UserManager::instance()->getCurrentUserState();
-        if (state && state->isHandUp())
-            handsUpHandler_->setHandsUp(true);
-    }
 }
 
 void StudentClassBoard::initContentMode()

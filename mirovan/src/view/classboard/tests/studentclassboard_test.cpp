@@ -1202,6 +1202,22 @@ TEST_F(StudentClassBoardTest, LosingTheNetworkWithdrawsTheCoursewarePermissionOn
     EXPECT_FALSE(UserManager::instance()->getCurrentUserState()->isCoursewareAuthorized());
 }
 
+// A raised hand is announced again once the signalling session is back, not a second time when
+// the network monitor reports the network up.
+TEST_F(StudentClassBoardTest, ANetworkOutageAnnouncesTheRaisedHandAgainOnce)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    b->handsUpBtnPress();
+    ASSERT_EQ(sentHandStates(), (QList<int>{1}));
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "onNetworkStateChanged", Qt::DirectConnection, Q_ARG(bool, false)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "onNetworkStateChanged", Qt::DirectConnection, Q_ARG(bool, true)));
+    emit NotificationCenter::instance()->signal_networkReconnected();
+    EXPECT_EQ(sentHandStates(), (QList<int>{1, 1}));
+    EXPECT_TRUE(ownHandUp());
+}
+
 TEST(StudentRedPacket, OnlyTheEntriesNamingTheStudentOpenThePage)
 {
     const auto startCommand = [](int interactionId, const char *type, const QJsonArray &list) {

@@ -114,6 +114,8 @@ QString WebOnlineTestDialog::studentAnswerUrl(const QString &base, const QString
                                              const QString &language, const QString &userId, const QString &userName,
                                              const QString &avatar)
 {
+    // Every value is percent-encoded, not only the name and avatar: the question type is the
+    // teacher's text and must not add query items.
     return base + QStringLiteral("?questiontype=%1&deviceName=pc&classType=%2&userRole=student&language=%3&uid=%4&un=%5"
                                  "&uavatar=%6&from=new")
                       .arg(encoded(questionType), QString::number(classType), encoded(language), encoded(userId),
