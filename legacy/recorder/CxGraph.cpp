@@ -2,14 +2,17 @@
 
 #include "RecorderLog.h"
 
+#include "logtext/LoggedMessage.h"
+
 #include <QFile>
 
 namespace {
 
+// A device's name is the system's text: whole, but with its control characters escaped so that
+// it keeps to its one log line.
 std::string narrowName(const std::wstring &name)
 {
-    QString text = QString::fromStdWString(name);
-    return text.toStdString();
+    return loggedMessage(QString::fromStdWString(name).toStdString());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "VideoProcess.h"
 #include "WmvProfile.h"
 
+#include "logtext/LoggedMessage.h"
 #include "win32/LastError.h"
 
 #include <QString>
@@ -267,7 +268,7 @@ int CxRecorder::BuildGraph(const wchar_t *path, int audioMode, int frameRate, in
         recorder::logPlain("Err: recorder::find audio dev = %d, hr = %x\r\n", 0, unsigned(hr));
         return -60;
     }
-    const std::string micText = QString::fromWCharArray(micName).toStdString();
+    const std::string micText = loggedMessage(QString::fromWCharArray(micName).toStdString());
     recorder::logPlain("Info: audio index = %d, name = %s\r\n", 0, micText.c_str());
     ReadMicFormat(micFormat);
     hr = CoCreateInstance(CLSID_WMAsfWriter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,

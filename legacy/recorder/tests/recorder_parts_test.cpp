@@ -610,6 +610,30 @@ TEST(CxGraph, FindFilterBindsTheDeviceAtItsPositionAndNoneAfterTheLast)
     EXPECT_EQ(camera, nullptr);
 }
 
+TEST(CxGraph, ADevicesNameKeepsToItsOneLogLine)
+{
+    // A microphone whose name carries a line break ("Mic", line feed, "One").
+    qortest::PulseAudioDaemon pulse(QString(), qortest::PulseAudioDaemon::recorder(false, false));
+    ASSERT_TRUE(pulse.isRunning()) << pulse.error().toStdString();
+    ASSERT_FALSE(pulse.pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                              QStringLiteral("master=speaker.monitor"), QStringLiteral("source_name=odd"),
+                              QStringLiteral("source_properties=device.description=hex:4D69630A4F6E6500")})
+                     .isEmpty())
+        << pulse.log().toStdString();
+    Holder holder;
+    wchar_t name[128] = {};
+    IBaseFilter *mic = nullptr;
+    ASSERT_EQ(holder.FindFilter(CLSID_AudioInputDeviceCategory, 0, &mic, name), S_OK);
+    EXPECT_NE(mic, nullptr);
+    SafeRelease(mic);
+    EXPECT_EQ(std::wstring(name), L"Mic\nOne"); // the caller gets the name as it is
+    QFile log(recorder::logFolder() + QStringLiteral("/ZAZorivuz.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const std::string text = log.readAll().toStdString();
+    EXPECT_EQ(count(text, "CxGraph::FindFilter( \"Mic\\nOne\" )"), 1) << text;
+    EXPECT_EQ(count(text, "Mic\nOne"), 0) << text;
+}
+
 TEST(CxWndCapContext, AScaledDisplayIsGrabbedInPhysicalPixelsAndShrunk)
 {
     // A window whose left 100 pixels are white and the rest black.
