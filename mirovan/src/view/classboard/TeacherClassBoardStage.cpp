@@ -916,6 +916,9 @@ void TeacherClassBoard::stopCurrentStreamTalkToUser(QString userId)
     }
     stopStreamTalkTracker(userId);
     streamTalkStreamNames.clear();
+    // The link-up is over: the screen share and the student's next invitation no longer wait for it.
+    if (classController())
+        classController()->setStreamTalking(false);
     updateMixStreams();
     hideStreamTalkPlayer(userId);
     removeUserPlayer(userId);

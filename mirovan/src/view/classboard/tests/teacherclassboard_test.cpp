@@ -1036,6 +1036,7 @@ TEST_F(TeacherClassBoardTest, InALinkUpClassOnlyTheInvitedStudentsStreamIsPlayed
     EXPECT_TRUE(qortest::waitUntil([&] { return b->authorizedStreams.isEmpty(); }));
     EXPECT_EQ(b->streamTalkerMonitor(), nullptr);
     EXPECT_TRUE(b->streamTalkStreamNames.isEmpty());
+    EXPECT_FALSE(controller->isStreamTalking());
 }
 
 namespace {
