@@ -77,7 +77,8 @@ void TeacherClassBoard::onShareScreen()
         if (!screenshare_)
             screenshare_ = new ScreenshareManager(nullptr);
         const QPointer<TeacherClassBoard> self = this;
-        const QPointer<ScreenshareManager> share = screenshare_;
+        ScreenshareManager *const chooser = screenshare_;
+        const QPointer<ScreenshareManager> share = chooser;
         const bool chosen = share->selectDialog();
         // The board went with its page while the source was chosen: its unparented manager
         // starts no share and goes too.
@@ -86,9 +87,11 @@ void TeacherClassBoard::onShareScreen()
                 share->deleteLater();
             return;
         }
-        if (!chosen) {
-            // A manager serves one share; a cancelled choice started none, so none is kept.
-            screenshare_->deleteLater();
+        // A manager serves one share; a cancelled choice started none, so none is kept. A board
+        // reset while the source was chosen (the class was left) took the manager back: no share.
+        if (!chosen || screenshare_ != chooser) {
+            if (share)
+                share->deleteLater();
             screenshare_ = nullptr;
             emit signal_unShareScreen();
             return;

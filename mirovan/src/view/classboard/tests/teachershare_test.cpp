@@ -119,6 +119,40 @@ TEST_F(TeacherShareTest, ASourceChosenAfterTheClassroomPageWentStartsNoShare)
     EXPECT_FALSE(context()->getClassController() && context()->getClassController()->isScreenSharing());
 }
 
+class TeacherShareResetWhileChoosing : public TeacherShareTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+// The class is left (the page resets its board) while the teacher still chooses the source.
+TEST_P(TeacherShareResetWhileChoosing, StartsNoShare)
+{
+    const bool start = GetParam();
+    joinRunningClass({"s1"});
+    ASSERT_TRUE(context()->isNewScreenShare());
+    answerer->custom = [&](QWidget *dialog) {
+        auto *source = qobject_cast<ScreenshareDialog *>(dialog);
+        if (!source)
+            return false;
+        QMetaObject::invokeMethod(board(), [this] { board()->reset(); }, Qt::QueuedConnection);
+        if (start)
+            QMetaObject::invokeMethod(source->startButton(), "click", Qt::QueuedConnection);
+        else
+            QMetaObject::invokeMethod(source, "reject", Qt::QueuedConnection);
+        return true;
+    };
+    QSignalSpy recordTypes(board(), &TeacherClassBoard::signal_updateRecordType);
+    QSignalSpy unshared(board(), &TeacherClassBoard::signal_unShareScreen);
+    emit board()->floatExploreFrame()->signal_shareScreen();
+    answerer->custom = nullptr;
+    EXPECT_FALSE(board()->isScreenSharing());
+    EXPECT_EQ(board()->screenshareManager(), nullptr);
+    EXPECT_TRUE(recordTypes.isEmpty());
+    EXPECT_EQ(unshared.count(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+INSTANTIATE_TEST_SUITE_P(StartOrCancel, TeacherShareResetWhileChoosing, ::testing::Bool());
+
 TEST_F(TeacherShareTest, TheCoursewareIsMaskedWhileSharedAndACaptureErrorEndsTheShare)
 {
     joinRunningClass({"s1"});
