@@ -55,8 +55,11 @@ void TeacherClassBoard::onShareScreen()
     qDebug() << "TeacherClassBoard::shareScreen";
     RedPacketDialog *redPacket = webTools() ? webTools()->redPacketDialog() : nullptr;
     if (redPacket && redPacket->isVisible()) {
+        const QPointer<TeacherClassBoard> self = this;
         popTipDialogWithKey(QStringLiteral("closeRedPackagesThenScreenshare"), true, this);
-        emit signal_unShareScreen();
+        // The board may have gone with its page while the tip was open.
+        if (self)
+            emit signal_unShareScreen();
         return;
     }
     if (screenSharing_)

@@ -22,6 +22,8 @@
 #include "view/dialog/ConfirmDialog.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/previewframe/FloatPreviewFrame.h"
+#include "view/redpacket/RedPacketDialog.h"
+#include "view/webtools/ClassWebTools.h"
 
 #include <QJsonDocument>
 #include <QPushButton>
@@ -1117,6 +1119,11 @@ TEST_F(TeacherClassBoardTest, ADialogGoneWithTheClassroomPageWhileOpenEndsItsQue
          }},
         {"reward refusal tip", 2,
          [](TeacherClassBoard *b) { b->onSendClassRewardFailed(ClassReward::RewardNetError); }},
+        {"red-packet tip before a share", 2,
+         [](TeacherClassBoard *b) {
+             b->webTools()->openRedPacket();
+             ASSERT_TRUE(QMetaObject::invokeMethod(b, "onShareScreen", Qt::DirectConnection));
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
