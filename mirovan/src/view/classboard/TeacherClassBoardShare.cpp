@@ -101,6 +101,10 @@ void TeacherClassBoard::onShareScreen()
         }
     }
     screenSharing_ = true;
+    // A capture that fails while the screen is shared ends the share.
+    if (CaptureAdapter *screen = screenCapture())
+        connect(screen, &CaptureAdapter::signal_screenCaptureError, this, &TeacherClassBoard::onScreenCaptureError,
+                Qt::UniqueConnection);
     if (classController())
         classController()->setScreenSharing(true);
     emit signal_updateRecordType(0);

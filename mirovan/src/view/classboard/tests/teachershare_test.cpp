@@ -179,6 +179,23 @@ TEST_F(TeacherShareTest, TheCoursewareIsMaskedWhileSharedAndACaptureErrorEndsThe
     EXPECT_EQ(mask(), nullptr);
 }
 
+// The capture's own error report, as the media layer sends it, reaches the board and ends the share.
+TEST_F(TeacherShareTest, AnErrorReportedByTheScreenCaptureEndsTheShare)
+{
+    // A large class: the teacher's board has its screen capture from the start.
+    joinRunningClass({"s1"}, "largeClass");
+    CaptureAdapter *capture = board()->screenCapture();
+    ASSERT_NE(capture, nullptr);
+    answerShareDialogWithStart();
+    emit board()->floatExploreFrame()->signal_shareScreen();
+    ASSERT_TRUE(board()->isScreenSharing());
+    QSignalSpy unshared(board(), &TeacherClassBoard::signal_unShareScreen);
+    emit capture->signal_screenCaptureError(4, QStringLiteral("CaptureErrorCaptureFunctionFailed"));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(board()->isScreenSharing());
+    EXPECT_EQ(unshared.count(), 1);
+}
+
 TEST_F(TeacherShareTest, TheSmallClassMaskCoversTheDocumentsUpToTheChatButton)
 {
     joinRunningClass({"s1"}, "smallClass");
