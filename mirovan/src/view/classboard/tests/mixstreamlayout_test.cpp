@@ -1,6 +1,7 @@
 // The canvases of the teacher's mixed streams.
 #include "view/classboard/MixStreamLayout.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,6 +79,8 @@ TEST(MixStreamLayout, TheBackupLineLeavesAMutedTeacherOutAndMarksTheShare)
         EXPECT_EQ(config.inputs[0].contentValue, sharing ? 1 : 0);
         EXPECT_EQ(config.backgroundImage, f.backgroundImage);
     }
+    // The backup line's background is built in, at the mix's own size.
+    EXPECT_EQ(QImage(QStringLiteral(":/bkg/images/largeclass_background_720P.jpg")).size(), QSize(1280, 720));
 }
 
 TEST(MixStreamLayout, TheCameraInThePrimaryViewKeepsItsOwnAspect)
