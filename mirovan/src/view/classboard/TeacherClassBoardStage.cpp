@@ -147,8 +147,12 @@ void TeacherClassBoard::requestChangeStreamSdk(const QString &serviceName, bool 
     const ClassEntry *entry = currentClass();
     const User *user = currentUser();
     BusinessService *service = context() ? context()->getBusinessService() : nullptr;
-    if (!entry || !user || !service)
+    if (!entry || !user || !service) {
+        // No answer will come to end the change: later changes must not wait for it.
+        if (classController())
+            classController()->setChangingStreamService(false);
         return;
+    }
     if (MainWindow *window = MainWindow::instance())
         window->maskScreen(true, UISettings::instance()->getString(QStringLiteral("chaningStreamServiceHint")));
     // The answer may come at once (no business server): the mask is up before it.
