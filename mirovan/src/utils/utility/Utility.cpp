@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -305,6 +306,32 @@ bool copyTextFile(const QString &sourcePath, const QString &targetPath)
     return written && target.error() == QFileDevice::NoError;
 }
 
+namespace {
+
+// Overwrites target with a copy of source. The old file is replaced only once the copy is whole,
+// so a copy that fails keeps it instead of leaving nothing.
+bool replaceByCopy(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 16)).isEmpty()) {
+        if (out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            break;
+        }
+    }
+    if (in.error() != QFileDevice::NoError)
+        out.cancelWriting();
+    return out.commit();
+}
+
+} // namespace
+
 bool copyFileTo(const QString &source, const QString &target, bool overwrite)
 {
     QString to = target;
@@ -314,7 +341,7 @@ bool copyFileTo(const QString &source, const QString &target, bool overwrite)
     if (!QFile::exists(source))
         return false;
     if (QFile::exists(to) && overwrite)
-        QFile::remove(to);
+        return replaceByCopy(source, to);
     return QFile::copy(source, to);
 }
 
@@ -322,8 +349,8 @@ bool copyFileOverwrite(const QString &source, const QString &target, bool overwr
 {
     if (!QFile::exists(source))
         return false;
-    if (overwrite)
-        QFile::remove(target);
+    if (overwrite && QFile::exists(target))
+        return replaceByCopy(source, target);
     return QFile::copy(source, target);
 }
 

@@ -241,6 +241,18 @@ TEST(Utility, ReadAndCopyFiles)
     EXPECT_TRUE(copyFileOverwrite(source, target, true));
     EXPECT_FALSE(copyFileOverwrite(dir.filePath(QStringLiteral("absent")), target, true));
 
+    // A copy that fails while overwriting keeps the file it was to replace.
+    const QString unreadable = dir.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkpath(unreadable));
+    using Copy = bool (*)(const QString &, const QString &, bool);
+    for (const Copy copy : {Copy(copyFileTo), Copy(copyFileOverwrite)}) {
+        ASSERT_TRUE(qortest::writeFile(target, "old"));
+        EXPECT_FALSE(copy(unreadable, target, true));
+        EXPECT_EQ(qortest::readFile(target), QByteArray("old"));
+        EXPECT_TRUE(copy(source, target, true));
+        EXPECT_EQ(qortest::readFile(target), qortest::readFile(source));
+    }
+
     EXPECT_TRUE(fileExists(target));
     EXPECT_TRUE(removeFile(target));
     EXPECT_FALSE(fileExists(target));
