@@ -153,7 +153,8 @@ public:
     static QString blackboardDocName(const DocItem *item);
     QString blackboardDocFolder(const QString &docId, bool images) const;
     QString blackboardPdfFileName(const QString &folder, const DocItem *item, bool withTime) const;
-    static QList<int> readBlackboardIndex(const QString &path);
+    // opened, when given, tells whether the file could be read at all.
+    static QList<int> readBlackboardIndex(const QString &path, bool *opened = nullptr);
     // The gateway's upload command of a staging folder: its path, "," and the record id the
     // gateway's answer names again.
     static QByteArray blackboardUploadPayload(const QString &stagingFolder, const QString &recordId);

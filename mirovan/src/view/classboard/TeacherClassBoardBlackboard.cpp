@@ -92,11 +92,14 @@ QString TeacherClassBoard::blackboardPdfFileName(const QString &folder, const Do
     return folder + QLatin1Char('/') + name + QStringLiteral(".pdf");
 }
 
-QList<int> TeacherClassBoard::readBlackboardIndex(const QString &path)
+QList<int> TeacherClassBoard::readBlackboardIndex(const QString &path, bool *opened)
 {
     QList<int> pages;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const bool open = file.open(QIODevice::ReadOnly);
+    if (opened)
+        *opened = open;
+    if (!open) {
         qDebug() << "TeacherClassBoard::readBlackboardWritingIndexToFile-- open failed";
         return pages;
     }
@@ -344,9 +347,11 @@ void TeacherClassBoard::writeBlackboardPdf()
         return fail("TeacherClassBoard::slot_saveAllBlackBoard getAppDataSubDir return false.");
     blackboardFilesCacheDir_ = folder;
     const QString indexPath = folder + QStringLiteral("/images/data.txt");
-    if (!QFileInfo::exists(indexPath))
+    // An index that is there but cannot be read would give an empty PDF reported as saved.
+    bool indexRead = false;
+    QList<int> pages = readBlackboardIndex(indexPath, &indexRead);
+    if (!indexRead)
         return fail("TeacherClassBoard::slot_saveAllBlackBoard readBlackboardWritingIndexToFile return false.");
-    QList<int> pages = readBlackboardIndex(indexPath);
     std::sort(pages.begin(), pages.end());
     const QString cachePdf = blackboardPdfFileName(folder, item, false);
     {

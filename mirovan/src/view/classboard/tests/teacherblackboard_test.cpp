@@ -323,6 +323,25 @@ TEST_F(TeacherBlackboardTest, ACachePdfThatCannotBeWrittenOffersARetryAndSavesNo
     EXPECT_TRUE(QDir(folder.path()).entryList({"*.pdf"}, QDir::Files).isEmpty());
 }
 
+TEST_F(TeacherBlackboardTest, APageIndexThatCannotBeReadOffersARetryAndSavesNothing)
+{
+    joinRunningClass({});
+    openPicture();
+    board()->getWhiteBoardPanel()->show();
+    const DocItem *item = board()->docManager()->currentContainer()->item();
+    // The index is there but cannot be opened as a file.
+    const QString cacheFolder = board()->blackboardDocFolder(item->docId(), false);
+    ASSERT_FALSE(cacheFolder.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(cacheFolder + "/images/data.txt"));
+    answerFolder();
+    answerer->texts.clear();
+    emit NotificationCenter::instance()->signal_saveAllBlackBoard();
+    EXPECT_EQ(answerer->texts,
+              QStringList{UISettings::instance()->getString(QStringLiteral("saveBlackBoardWringAlllRetryDlgText"))});
+    EXPECT_TRUE(pdfs().isEmpty());
+    EXPECT_FALSE(toastShown("saveBlackBoardWringAlllOK"));
+}
+
 TEST_F(TeacherBlackboardTest, AResultToastStillShownIsNotMadeAgain)
 {
     joinRunningClass({});
