@@ -45,9 +45,12 @@ void TeacherClassBoard::onReceivedRedPacketCmd(const QString &msg, const QString
             quiz->onReceivedRedReport(quiz->redPacketReportCallback(),
                                       QString::fromUtf8(QJsonDocument(report).toJson(QJsonDocument::Compact)));
     } else if (cmd == QLatin1String("startRP")) {
+        const WebOnlineTestDialog *earlier = onlineTestDialog();
         OpenNormalRedPacket(2);
         // The page's show returns at once: its report waits for the page to close, as after a modal run.
-        if (WebOnlineTestDialog *page = onlineTestDialog()) {
+        // Only a page opened here carries it; a quiz left open when none was opened does not.
+        WebOnlineTestDialog *page = onlineTestDialog();
+        if (page && page != earlier) {
             connect(page, &WebOnlineTestDialog::signal_closed, this, [mode, interactionId, msg] {
                 reportInteractionKey(mode, ReportEvent::redpkInteraction, InteractionStep::openPage,
                                      QString::number(interactionId), msg, QStringLiteral("success"));
