@@ -82,6 +82,8 @@ void TeacherClassBoard::onShareScreen()
         const QPointer<TeacherClassBoard> self = this;
         ScreenshareManager *const chooser = screenshare_;
         const QPointer<ScreenshareManager> share = chooser;
+        const QPointer<const ClassEntry> chosenFor = entry;
+        const bool ended = entry && entry->getStatus() == 3;
         const bool chosen = share->selectDialog();
         // The board went with its page while the source was chosen: its unparented manager
         // starts no share and goes too.
@@ -90,9 +92,12 @@ void TeacherClassBoard::onShareScreen()
                 share->deleteLater();
             return;
         }
-        // A manager serves one share; a cancelled choice started none, so none is kept. A board
-        // reset while the source was chosen (the class was left) took the manager back: no share.
-        if (!chosen || screenshare_ != chooser) {
+        // The class ended or went while the source was chosen: its end found no share to stop,
+        // so none may start after it. A board reset meanwhile (the class was left) took the
+        // manager back. A manager serves one share; a cancelled choice started none, so none is kept.
+        const bool classGone = (entry && !chosenFor) || chosenFor != currentClass() ||
+                               (!ended && chosenFor && chosenFor->getStatus() == 3) || leaveReason() != kNoLeave;
+        if (!chosen || screenshare_ != chooser || classGone) {
             if (share)
                 share->deleteLater();
             screenshare_ = nullptr;

@@ -153,6 +153,32 @@ TEST_P(TeacherShareResetWhileChoosing, StartsNoShare)
 
 INSTANTIATE_TEST_SUITE_P(StartOrCancel, TeacherShareResetWhileChoosing, ::testing::Bool());
 
+// The class ends while the source is chosen: its end found no share to stop, and none starts after it.
+TEST_F(TeacherShareTest, ASourceChosenAfterTheClassEndedStartsNoShare)
+{
+    joinRunningClass({"s1"});
+    ASSERT_TRUE(context()->isNewScreenShare());
+    ClassEntry *entry = context()->getCurrentClass();
+    answerer->custom = [&](QWidget *dialog) {
+        auto *source = qobject_cast<ScreenshareDialog *>(dialog);
+        if (!source)
+            return false;
+        entry->setStatus(3);
+        emit NotificationCenter::instance()->signal_classEnd(entry);
+        QMetaObject::invokeMethod(source->startButton(), "click", Qt::QueuedConnection);
+        return true;
+    };
+    QSignalSpy recordTypes(board(), &TeacherClassBoard::signal_updateRecordType);
+    QSignalSpy unshared(board(), &TeacherClassBoard::signal_unShareScreen);
+    emit board()->floatExploreFrame()->signal_shareScreen();
+    answerer->custom = nullptr;
+    EXPECT_FALSE(board()->isScreenSharing());
+    EXPECT_TRUE(recordTypes.isEmpty());
+    EXPECT_FALSE(unshared.isEmpty());
+    EXPECT_FALSE(context()->getClassController()->isScreenSharing());
+    EXPECT_EQ(board()->screenshareManager(), nullptr);
+}
+
 TEST_F(TeacherShareTest, TheCoursewareIsMaskedWhileSharedAndACaptureErrorEndsTheShare)
 {
     joinRunningClass({"s1"});
