@@ -183,6 +183,8 @@ public slots:
                                   bool isself);
     void onSlideMouseMove(int type, QPoint point, QSize rect);
     void slot_btnRefresh();
+    // The end of a courseware reload: the refresh shade goes before its own time-out.
+    void load_loadend();
     void slot_jspenetratecmd(QString docid, int ipageid, int istepid, QString strcmd, QString strstudenid);
     // A page turn the student's own courseware bar reports: ignored, the teacher's turns lead.
     void slot_gotoPage(QString strid, int pageIndex, int stepIndex);
@@ -227,6 +229,8 @@ public slots:
     void onTeacherOnline();
     void onTeacherIdChanged();
 
+    // The roll-call and red-packet sessions' start, close, award and stop are slots of the board's
+    // ClassWebTools, which connects them and holds their windows; the board keeps no copy of them.
     // Red packets: the red-envelope tool and the interaction page.
     void onReceivedRedPacketCmd(QString strCommand, QString strVersion);
     void onRedReadyHandle();

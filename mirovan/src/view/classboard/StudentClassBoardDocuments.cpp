@@ -274,6 +274,11 @@ void StudentClassBoard::handleDocGeometryCommand(const QJsonObject &command, con
     view->setGeometry(origin.x(), origin.y(), w, h);
 }
 
+void StudentClassBoard::load_loadend()
+{
+    showShadowMask(false);
+}
+
 void StudentClassBoard::slot_btnRefresh()
 {
     if (!currentDoc_)

@@ -1164,6 +1164,17 @@ TEST_F(StudentClassBoardTest, MaskingTheContentHidesTheRefreshShade)
     EXPECT_TRUE(shade->isHidden());
 }
 
+// A reload's end, reached by name, takes the refresh shade away before its time-out.
+TEST_F(StudentClassBoardTest, TheEndOfAReloadHidesTheRefreshShade)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    ShadowMask *shade = shownRefreshShade(window(), b);
+    ASSERT_NE(shade, nullptr) << "the refresh shade is shown";
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "load_loadend", Qt::DirectConnection));
+    EXPECT_TRUE(shade->isHidden());
+}
+
 // The reload shade is fitted when shown; a later re-layout of the content moves it along.
 TEST_F(StudentClassBoardTest, TheRefreshShadeFollowsTheContentWhenItIsLaidOutAgain)
 {
