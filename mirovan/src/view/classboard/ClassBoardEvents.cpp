@@ -91,9 +91,13 @@ void ClassBoard::disconnectSystemSignals()
 void ClassBoard::refreshClassroom()
 {
     qDebug() << "ClassBoard::refreshClassroom";
-    // Nothing to refresh before a join or after a leave.
-    if (!context() || context()->getJoinState() == 0 || !currentClass_)
+    // Nothing to refresh before a join or after a leave. No rejoin follows to lift the mask shown
+    // for this refresh, so it goes here.
+    if (!context() || context()->getJoinState() == 0 || !currentClass_) {
+        if (MainWindow *window = MainWindow::instance())
+            window->maskScreen(false, QString());
         return;
+    }
     exitClassRoom(LeaveFromRefresh);
 }
 

@@ -824,6 +824,20 @@ TEST_F(ClassBoardTest, RefreshLeavesWithTenAndAResumeRefreshes)
     EXPECT_EQ(left[0][1].value<eLeaveFrom>(), LeaveFromRefresh);
 }
 
+TEST_F(ClassBoardTest, AResumeWithNothingToRefreshLiftsItsMask)
+{
+    joinClass(QStringLiteral("student"));
+    // The class is left already: the refresh has nothing to do.
+    context()->setJoinState(0);
+    qortest::LogCapture log;
+    emit NotificationCenter::instance()->signal_systemResumed();
+    ASSERT_NE(window()->screenMask(), nullptr);
+    ASSERT_TRUE(window()->screenMask()->isVisible());
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("ClassBoard::refreshClassroom"); }, 10000));
+    EXPECT_FALSE(window()->screenMask()->isVisible());
+    EXPECT_EQ(board()->leaveReason(), ClassBoard::kNoLeave);
+}
+
 TEST_F(ClassBoardTest, DisplayChangesLeaveByTheirSize)
 {
     struct Case {
