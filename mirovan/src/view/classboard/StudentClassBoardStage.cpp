@@ -79,7 +79,8 @@ bool StudentClassBoard::isLinkedUp() const
 
 bool StudentClassBoard::acceptTeacher(const QString &teacherId, const char *method)
 {
-    ClassEntry *entry = context() ? context()->getCurrentClass() : nullptr;
+    // Guarded: the status query below lets events run, and a class left or replaced meanwhile is deleted.
+    const QPointer<ClassEntry> entry = context() ? context()->getCurrentClass() : nullptr;
     if (!entry || teacherId.isEmpty())
         return false;
     const QString classTeacher = entry->getTeacherId();
@@ -92,6 +93,10 @@ bool StudentClassBoard::acceptTeacher(const QString &teacherId, const char *meth
     const ClassStatusResult info = business ? business->getClassStatus(context()->getAppId(), entry->getClassUniqueId(),
                                                                        user ? user->getToken() : QString())
                                             : ClassStatusResult();
+    if (!entry || !context() || entry != context()->getCurrentClass()) {
+        qWarning().noquote() << QLatin1String(method) + ": the class went while its teacher was asked for";
+        return false;
+    }
     if (info.teacherId != teacherId) {
         qWarning().noquote() << QLatin1String(method) + ": " + loggedMessage(teacherId) + " is not the class's teacher " +
                                     loggedMessage(classTeacher) + ", not taken as the teacher";
@@ -158,8 +163,12 @@ User *StudentClassBoard::userJoined(QString info)
     if (!user || !user->isTeacher())
         return user;
     const QString id = user->getId();
+    // The record may be deleted while the teacher is checked: a user that went joined nobody.
+    const QPointer<User> joined = user;
     if (!acceptTeacher(id, "StudentClassBoard::userJoined"))
-        return user;
+        return joined;
+    if (!joined)
+        return nullptr;
     prepareForTeacherJoin();
     teacherId_ = id;
     if (classController())
@@ -206,9 +215,14 @@ User *StudentClassBoard::userJoined(QString info)
 User *StudentClassBoard::userJoinedAck(QString info)
 {
     User *user = ClassBoard::userJoinedAck(info);
-    if (!user || !user->isTeacher() || !acceptTeacher(user->getId(), "StudentClassBoard::userJoinedAck"))
+    if (!user || !user->isTeacher())
         return user;
-    teacherId_ = user->getId();
+    const QString id = user->getId();
+    // As in userJoined: the record may be deleted while the teacher is checked.
+    const QPointer<User> joined = user;
+    if (!acceptTeacher(id, "StudentClassBoard::userJoinedAck") || !joined)
+        return joined;
+    teacherId_ = id;
     if (getCurrentClassStatus() == 2 && maskKey() == QLatin1String("teacherOutofClassRoom")) {
         setMaskKey(QStringLiteral("onGoing_teacherJoined"));
         unmaskContentFrame();

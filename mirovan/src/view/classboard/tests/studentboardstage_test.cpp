@@ -120,3 +120,42 @@ TEST_F(StudentClassBoardTest, TheAssistantsStepTestShowsTheCheckedStudentsPictur
     answerer->custom = nullptr;
     checks->stop();
 }
+
+// A second teacher is checked with the business service while events run, and the answer names
+// him: neither a class left meanwhile nor a joiner whose record was deleted meanwhile takes him
+// as the teacher, and a deleted record is no user that joined.
+struct WhileTeacherCheckedCase
+{
+    const char *name;
+    void (*meanwhile)();
+    bool recordKept;
+};
+
+class WhatGoesWhileANewTeacherIsChecked : public StudentClassBoardTest,
+                                          public ::testing::WithParamInterface<WhileTeacherCheckedCase>
+{
+};
+
+TEST_P(WhatGoesWhileANewTeacherIsChecked, IsNotUsed)
+{
+    const WhileTeacherCheckedCase &c = GetParam();
+    joinClass(QStringLiteral("student"));
+    join->infoReply.teacherId = QStringLiteral("t2");
+    join->whileInfoAsked = c.meanwhile;
+    User *joined = nullptr;
+    ASSERT_TRUE(deliverJoin(board(), "userJoined", memberMessage("join", "t2", "teacher"), &joined));
+    join->whileInfoAsked = nullptr;
+    EXPECT_EQ(joined != nullptr, c.recordKept);
+    EXPECT_EQ(board()->teacherId(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StudentBoard, WhatGoesWhileANewTeacherIsChecked,
+    ::testing::Values(WhileTeacherCheckedCase{"ClassWent", [] { ClientContext::instance()->clearCurentClass(); }, true},
+                      WhileTeacherCheckedCase{"RecordWent",
+                                              [] {
+                                                  UserManager::instance()->removeUser(QStringLiteral("t2"));
+                                                  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                                              },
+                                              false}),
+    [](const ::testing::TestParamInfo<WhileTeacherCheckedCase> &info) { return std::string(info.param.name); });
