@@ -199,6 +199,27 @@ TEST_F(SeatContainersTest, LargeClassHoldsTwoSeatsThatShareTheWidth)
     EXPECT_FALSE(pair->isVisible());
 }
 
+// Whoever comes first, the teacher's seat is the left one and a student's goes after it.
+TEST_F(SeatContainersTest, LargeClassPutsTheTeacherLeftWhateverTheArrivalOrder)
+{
+    const struct {
+        const char *first;
+        const char *second;
+    } cases[] = {{"7", "5000"}, {"5000", "7"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+        enterAs("teacher", "largeClass");
+        person("5000", "teacher");
+        person("7");
+        make<ActorsLargeClassPreviewFrame>();
+        ASSERT_NE(seat(QString::fromLatin1(c.first)), nullptr);
+        ASSERT_NE(seat(QString::fromLatin1(c.second)), nullptr);
+        settle();
+        EXPECT_EQ(shownLeftToRight(), QStringList({"5000", "7"}));
+        container.reset();
+    }
+}
+
 TEST_F(SeatContainersTest, LargeClassStudentSeatFollowsTheContainerWidth)
 {
     enterAs("student", "largeClass");
@@ -229,6 +250,24 @@ TEST_F(SeatContainersTest, InteractiveLessonSizesItsOneSeatAndHidesWhenEmpty)
     strip->removeActorPreview(QStringLiteral("5000"), StreamTypeVideoAudio);
     EXPECT_FALSE(strip->isVisible());
     EXPECT_EQ(counts.last().at(0).toInt(), 0);
+}
+
+// A seat that comes while the main window is full screen takes the large size at once; back to
+// normal it shrinks again.
+TEST_F(SeatContainersTest, InteractiveLessonSeatAddedInFullScreenIsLargeUntilShownNormal)
+{
+    enterAs("teacher", "QMT");
+    person("5000", "teacher");
+    auto *strip = make<ActorsQMTPreviewFrame>();
+    mainWindow->showFullScreen();
+    ASSERT_TRUE(mainWindow->isFullScreen());
+    PreviewVideoHolder *holder = seat("5000");
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->previewFrame()->size(), QSize(320, 240));
+    EXPECT_EQ(strip->height(), 240);
+    strip->showNormal();
+    EXPECT_EQ(holder->previewFrame()->size(), QSize(240, 180));
+    EXPECT_EQ(strip->height(), 180);
 }
 
 } // namespace
