@@ -89,11 +89,13 @@ PreviewVideoHolder *Actors1vs1PreviewFrame::addActorPreview(const User *user, QO
 void Actors1vs1PreviewFrame::removeActorPreview(const QString &actorId, StreamType streamType)
 {
     for (PreviewVideoHolder *holder : qAsConst(previews)) {
-        // Another stream of the user (the teacher's screen) leaves the camera seat filled.
-        if (holder->user() && holder->actorId() == actorId && holder->streamTypes() == streamType) {
+        if (!holder->user() || holder->actorId() != actorId)
+            continue;
+        // The end of a screen stream (the teacher's share) leaves the user's camera seat filled.
+        const bool screenEnds = int(streamType) & StreamTypeImage;
+        if (!screenEnds || (int(holder->streamTypes()) & StreamTypeImage))
             removeActorPreviewInternal(holder, false);
-            break;
-        }
+        break;
     }
     emit signal_previewNumChanged(previews.size());
     emit signal_previewRemoved(actorId, QString());

@@ -65,6 +65,40 @@ TEST_F(SeatContainersTest, OneToOneKeepsTwoFixedSeatsTeacherAbove)
     EXPECT_FALSE(column->hoverFrame()->isVisible());
 }
 
+// A removal by id empties the seat whatever stream type it names, save the end of a screen
+// stream while the seat shows the camera: the teacher's share must not take his camera away.
+TEST_F(SeatContainersTest, OneToOneRemovalEmptiesTheSeatUnlessAScreenStreamEndsUnderACamera)
+{
+    const struct {
+        StreamType seated;
+        StreamType removed;
+        bool emptied;
+    } cases[] = {
+        {StreamTypeVideoAudio, StreamTypeVideoAudio, true},
+        {StreamTypeVideoAudio, StreamTypeAudio, true},
+        {StreamTypeVideoAudio, StreamTypeVideo, true},
+        {StreamTypeVideoAudio, StreamType(StreamTypeAudio | StreamTypeImage), false},
+        {StreamTypeVideoAudio, StreamTypeImage, false},
+        {StreamType(StreamTypeAudio | StreamTypeImage), StreamType(StreamTypeAudio | StreamTypeImage), true},
+        {StreamType(StreamTypeAudio | StreamTypeImage), StreamTypeVideoAudio, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "seated " << int(c.seated) << ", removed " << int(c.removed));
+        enterAs("student", "1vs1");
+        person("5000", "teacher");
+        auto *column = make<Actors1vs1PreviewFrame>();
+        QSignalSpy removed(column, &ActorsPreviewFrame::signal_previewRemoved);
+        PreviewVideoHolder *holder = seat("5000", c.seated);
+        ASSERT_NE(holder, nullptr);
+        column->removeActorPreview(QStringLiteral("5000"), c.removed);
+        EXPECT_EQ(holder->videoSource() == nullptr, c.emptied);
+        EXPECT_EQ(holder->previewFrame(), column->teacherSeat());
+        ASSERT_EQ(removed.size(), 1);
+        EXPECT_EQ(removed.at(0).at(1).toString(), "");
+        container.reset();
+    }
+}
+
 // The seat of a one-to-one class whose teacher went up to the platform tells the viewer where
 // the video went: a teacher may bring it back, others only learn that it left.
 TEST_F(SeatContainersTest, OneToOneTeacherSeatNamesThePlatformByViewer)
