@@ -42,13 +42,13 @@ bool isLeaving()
 
 void ClassBoard::changeStreamSdk(QString service)
 {
-    qDebug().noquote() << "ClassBoard::changeStreamSdk:" + service;
+    qDebug().noquote() << "ClassBoard::changeStreamSdk:" + loggedMessage(service);
     exitClassRoom(eLeaveFrom(9));
 }
 
 void ClassBoard::onChangeStreamSdk(const QString &from, const QString &to)
 {
-    qDebug().noquote() << "ClassBoard::onChangeStreamSdk:" + from + " to " + to;
+    qDebug().noquote() << "ClassBoard::onChangeStreamSdk:" + loggedMessage(from) + " to " + loggedMessage(to);
     doChangeStreamSdk(from, to, false);
 }
 

@@ -185,7 +185,7 @@ User *StudentClassBoard::userJoined(QString info)
     if (classMode() != 3 && (status == 1 || status == 2) && !service.isEmpty() && context() &&
         service != context()->getStreamService()) {
         reportLineSwitch(context()->getStreamService(), service);
-        qDebug().noquote() << "StudentClassBoard::userJoined: change stream service to:" + service;
+        qDebug().noquote() << "StudentClassBoard::userJoined: change stream service to:" + loggedMessage(service);
         onStreamServiceSync(id, service);
         return nullptr;
     }

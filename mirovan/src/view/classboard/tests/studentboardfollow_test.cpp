@@ -39,6 +39,23 @@ TEST_F(StudentClassBoardTest, TheTeachersJoinOnAnotherMediaServiceMakesTheStuden
     EXPECT_FALSE(log.contains("change stream service to:" + current));
 }
 
+// The service a teacher's join names is received text: logged escaped on the whole way to the
+// rejoin, so a line end in it forges no log line.
+TEST_F(StudentClassBoardTest, TheTeachersMediaServiceCannotBreakTheRejoinLogLines)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    qortest::LogCapture log;
+    User *teacher = nullptr;
+    ASSERT_TRUE(deliverJoin(b, "userJoined",
+                            memberMessage("join", "t1", "teacher", {{"streamService", "zego\nforged"}}), &teacher));
+    EXPECT_EQ(teacher, nullptr);
+    EXPECT_TRUE(qortest::waitUntil([&] { return log.contains("ClassBoard::exitClassRoom: 9"); }, 20000));
+    EXPECT_TRUE(log.contains("StudentClassBoard::userJoined: change stream service to:zego\\nforged"));
+    EXPECT_TRUE(log.contains("ClassBoard::changeStreamSdk:zego\\nforged"));
+    EXPECT_FALSE(log.contains("\nforged"));
+}
+
 TEST_F(StudentClassBoardTest, OnePlayerWindowOfAKindShowsAtATime)
 {
     joinClass(QStringLiteral("student"));
