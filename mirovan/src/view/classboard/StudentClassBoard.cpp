@@ -1024,9 +1024,8 @@ void StudentClassBoard::slot_saveBlackBoard()
 void StudentClassBoard::slot_studentSaveBlackboardBtnPressed()
 {
     slot_saveBlackBoard();
-    for (int i = 0; i < 2; ++i)
-        reportUserOpt(QStringLiteral("common"), QStringLiteral("81"), QStringLiteral("Save_single_board"), {},
-                      QStringLiteral("Save_single_board"));
+    reportUserOpt(QStringLiteral("common"), QStringLiteral("81"), QStringLiteral("Save_single_board"), {},
+                  QStringLiteral("Save_single_board"));
     SensorsReportManager::instance()->trackWithProperties(QStringLiteral("PC_Save_Single_Click"),
                                                           {{QStringLiteral("save_type"), QStringLiteral("save_type_single")}});
 }

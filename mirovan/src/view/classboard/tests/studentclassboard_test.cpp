@@ -14,6 +14,7 @@
 #include "model/UserManager.h"
 #include "tests/LogCapture.h"
 #include "mirovan/ReportBeacons.h"
+#include "report/ReportFunctions.h"
 #include "model/UserState.h"
 #include "view/classboard/AssistantClassBoard.h"
 #include "view/classboard/StudentClassBoard.h"
@@ -524,6 +525,21 @@ TEST_F(StudentClassBoardTest, TheUnreadCountShowsUpToNinetyNineAndAPlus)
         EXPECT_EQ(b->unreadLabel()->text(), QLatin1String(c.text));
         EXPECT_EQ(!b->unreadLabel()->isHidden(), c.shown);
     }
+}
+
+TEST_F(StudentClassBoardTest, ThePressOfTheSaveBlackboardButtonIsReportedOnce)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    ReportBeacons beacons;
+    b->slot_studentSaveBlackboardBtnPressed();
+    // Reports go out in order: once a later one is seen, every click report of the press is in.
+    reportUserOpt(QStringLiteral("common"), QStringLiteral("0"), QStringLiteral("save_press_marker"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return !beacons.with("subopt", "save_press_marker").isEmpty(); }));
+    const QList<qortest::Beacon> clicks = beacons.with("subopt", "Save_single_board");
+    ASSERT_EQ(clicks.size(), 1);
+    EXPECT_EQ(clicks.first().value("code"), "81");
+    EXPECT_EQ(clicks.first().value("module"), "common");
 }
 
 TEST(StudentFloatingSeats, TheTeachersSeatIsScaledToTheReferenceAndAZeroReferenceIsRefused)
