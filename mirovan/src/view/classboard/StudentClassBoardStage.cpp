@@ -84,23 +84,27 @@ bool StudentClassBoard::acceptTeacher(const QString &teacherId, const char *meth
     if (!entry || teacherId.isEmpty())
         return false;
     const QString classTeacher = entry->getTeacherId();
-    if (classTeacher.isEmpty() || classTeacher == teacherId)
+    if (classTeacher == teacherId)
         return true;
-    // Anybody may call himself a teacher in his join: a new teacher counts only once the
-    // business service's class information names him.
-    BusinessService *business = context()->getBusinessService();
-    const User *user = currentUser();
-    const ClassStatusResult info = business ? business->getClassStatus(context()->getAppId(), entry->getClassUniqueId(),
-                                                                       user ? user->getToken() : QString())
-                                            : ClassStatusResult();
-    if (!entry || !context() || entry != context()->getCurrentClass()) {
-        qWarning().noquote() << QLatin1String(method) + ": the class went while its teacher was asked for";
-        return false;
-    }
-    if (info.teacherId != teacherId) {
-        qWarning().noquote() << QLatin1String(method) + ": " + loggedMessage(teacherId) + " is not the class's teacher " +
-                                    loggedMessage(classTeacher) + ", not taken as the teacher";
-        return false;
+    if (!classTeacher.isEmpty()) {
+        // Anybody may call himself a teacher in his join: a new teacher counts only once the
+        // business service's class information names him.
+        BusinessService *business = context()->getBusinessService();
+        const User *user = currentUser();
+        const ClassStatusResult info = business ? business->getClassStatus(context()->getAppId(),
+                                                                           entry->getClassUniqueId(),
+                                                                           user ? user->getToken() : QString())
+                                                : ClassStatusResult();
+        if (!entry || !context() || entry != context()->getCurrentClass()) {
+            qWarning().noquote() << QLatin1String(method) + ": the class went while its teacher was asked for";
+            return false;
+        }
+        if (info.teacherId != teacherId) {
+            qWarning().noquote() << QLatin1String(method) + ": " + loggedMessage(teacherId) +
+                                        " is not the class's teacher " + loggedMessage(classTeacher) +
+                                        ", not taken as the teacher";
+            return false;
+        }
     }
     qDebug().noquote() << QLatin1String(method) + ": teacherId changed, new-teacherId=" + loggedMessage(teacherId) +
                               ", old-teacherId=" + loggedMessage(classTeacher);

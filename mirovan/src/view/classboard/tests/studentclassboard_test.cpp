@@ -894,6 +894,24 @@ TEST_F(StudentClassBoardTest, ANewTeacherCountsOnceTheClassInformationNamesHim)
     EXPECT_EQ(join->infoRequests.size(), asked);
 }
 
+TEST_F(StudentClassBoardTest, AClassWithoutATeacherTakesTheJoiningTeachersId)
+{
+    for (const char *slot : {"userJoined", "userJoinedAck"}) {
+        SCOPED_TRACE(slot);
+        joinClass(QStringLiteral("student"));
+        StudentClassBoard *b = board();
+        context()->getCurrentClass()->setTeacherId(QString());
+        qortest::LogCapture log;
+        memberSignal(slot, memberMessage(slot == QLatin1String("userJoined") ? "join" : "joinAck", "t1", "teacher"));
+        EXPECT_EQ(b->teacherId(), "t1");
+        EXPECT_EQ(context()->getCurrentClass()->getTeacherId(), "t1");
+        EXPECT_TRUE(log.contains(QStringLiteral("StudentClassBoard::%1: teacherId changed, new-teacherId=t1, old-teacherId=")
+                                     .arg(QLatin1String(slot))));
+        stopClient();
+        fresh();
+    }
+}
+
 TEST_F(StudentClassBoardTest, ALargeClassLinkUpPublishesTheOwnStreamAndItsEndGoesBackToTheLine)
 {
     joinClass(QStringLiteral("student"), 2, "largeClass", {{"needLianMai", 1}});
