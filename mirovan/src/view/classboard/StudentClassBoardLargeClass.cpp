@@ -43,6 +43,24 @@ void closeToast(int &id)
     id = 0;
 }
 
+// QLayout::removeWidget looks at its own items only: the board's frames sit in a nested row.
+bool takeOutOfLayout(QLayout *layout, QWidget *widget)
+{
+    if (!layout)
+        return false;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->widget() == widget) {
+            delete layout->takeAt(i);
+            layout->invalidate();
+            return true;
+        }
+        if (takeOutOfLayout(item->layout(), widget))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QRect StudentClassBoard::largeClassArea(const QSize &board)
@@ -74,8 +92,7 @@ void StudentClassBoard::resizeLargeClassLayout()
     const int h = area.height();
     QFrame *core = coreVideoFrame();
     if (core) {
-        if (layout())
-            layout()->removeWidget(core);
+        takeOutOfLayout(layout(), core);
         core->move(area.topLeft());
         core->setFixedSize(w, h);
         // The control frame above carries the large class's bars: the seat stays a plain child.
@@ -94,13 +111,21 @@ void StudentClassBoard::resizeLargeClassLayout()
         // Over the core seat's own window as well.
         if (largeClassControlFrame_->isWindow())
             largeClassControlFrame_->raise();
+        qDebug().noquote() << QStringLiteral("resize-hint:resizeLargeClassLayout:largeClassControlFrame size:w:%1,h:%2,pos:%3,%4")
+                                  .arg(w)
+                                  .arg(h)
+                                  .arg(pos.x())
+                                  .arg(pos.y());
     }
     const int videoWidth = int(w * 0.75);
     const int columnWidth = int(w - w * 0.75);
+    if (QFrame *beside = sliderFrame()) {
+        takeOutOfLayout(layout(), beside);
+        beside->setFixedSize(int(w * 0.75 + 2 * area.x()), h);
+    }
     ExploreFrame *explore = exploreFrame();
     if (explore && largeClassControlFrame_) {
-        if (layout())
-            layout()->removeWidget(explore);
+        takeOutOfLayout(layout(), explore);
         explore->setParent(largeClassControlFrame_);
         explore->setGeometry(videoWidth, 0, columnWidth, h);
         explore->setFixedWidth(columnWidth);

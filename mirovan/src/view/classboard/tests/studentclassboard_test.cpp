@@ -36,6 +36,7 @@
 #include "modules/red_packet/RedPacketImSession.h"
 #include "TestSupport.h"
 
+#include <QLayout>
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
@@ -1378,10 +1379,22 @@ TEST_F(StudentClassBoardTest, TheLargeClassAreaHoldsTheVideoTheExploreColumnAndT
         GTEST_SKIP() << "not a large class here";
     StudentClassBoard *b = board();
     b->setFixedSize(1000, 600);
+    LogCapture log;
     ASSERT_TRUE(QMetaObject::invokeMethod(b, "contentFrameResized", Qt::DirectConnection));
+    // The board's layout no longer places the area's frames, a document shown beside or not.
+    ASSERT_NE(b->layout(), nullptr);
+    b->sliderFrame()->show();
+    b->layout()->invalidate();
+    b->layout()->activate();
     EXPECT_EQ(b->coreVideoFrame()->geometry(), QRect(4, 21, 992, 558));
+    // The area beside the core video spans the video part and both side margins.
+    EXPECT_EQ(b->sliderFrame()->size(), QSize(752, 558));
     ASSERT_NE(b->largeClassControlFrame(), nullptr);
     EXPECT_EQ(b->largeClassControlFrame()->size(), QSize(992, 558));
+    EXPECT_TRUE(log.contains(QStringLiteral("resize-hint:resizeLargeClassLayout:coreVideoFrame size:w:992,h:558,x:4,y:21")))
+        << log.text().toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("resize-hint:resizeLargeClassLayout:largeClassControlFrame size:w:992,h:558,pos:")))
+        << log.text().toStdString();
     ASSERT_NE(b->teacherNameLabel(), nullptr);
     EXPECT_EQ(b->teacherNameLabel()->geometry(), QRect(750, 164, 228, 20));
     if (ExploreFrame *explore = b->exploreFrame()) {
