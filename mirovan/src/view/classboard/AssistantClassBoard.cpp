@@ -82,12 +82,30 @@ bool AssistantClassBoard::changeCaptureByStream(QString, StreamPlayMode)
     return false;
 }
 
+void AssistantClassBoard::noteTeacherStreamService(const QString &info)
+{
+    Json json(info);
+    // A reconnecting client's rejoin carries no service: the one its join announced still holds.
+    if (json.getString(QStringLiteral("for")) == QLatin1String("rejoin"))
+        return;
+    // The user record keeps no stream service: the one the teacher's join announces is kept here.
+    teacherStreamService_ = json.getString(QStringLiteral("streamService"));
+}
+
+User *AssistantClassBoard::userJoinedAck(QString info)
+{
+    User *user = StudentClassBoard::userJoinedAck(info);
+    // A teacher already in the room announces his service in the answer to the assistant's join.
+    if (user && user->isTeacher())
+        noteTeacherStreamService(info);
+    return user;
+}
+
 User *AssistantClassBoard::userJoined(QString info)
 {
     User *user = StudentClassBoard::userJoined(info);
     if (user && user->isTeacher()) {
-        // The user record keeps no stream service: the one the teacher's join announces is kept here.
-        teacherStreamService_ = Json(info).getString(QStringLiteral("streamService"));
+        noteTeacherStreamService(info);
         if (servicePrompt_)
             servicePrompt_->clickCancel();
         resetStreamServiceRequest();

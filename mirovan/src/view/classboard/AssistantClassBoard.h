@@ -36,6 +36,7 @@ private slots:
 
 protected slots:
     User *userJoined(QString info) override;
+    User *userJoinedAck(QString info) override;
     QString userLeft(QString info) override;
     void streamContextInitialized() override;
     bool changeCaptureByStream(QString streamUrl, StreamPlayMode playMode) override;
@@ -53,6 +54,7 @@ private:
     void resetStreamServiceRequest();
     void stopRemoteCheckRequest();
     QString remoteCheckButtonText() const;
+    void noteTeacherStreamService(const QString &info);
 
     bool assistantSetupDone_ = false;
     QString teacherStreamService_;

@@ -275,6 +275,45 @@ TEST_F(StudentClassBoardTest, AnAssistantHasNoHandsUpButtonAndAsksTheTeacherForA
     EXPECT_TRUE(b->requestedStreamService().isEmpty());
 }
 
+// The teacher's media service is known however the assistant learnt of him: from his join, from
+// the answer to the assistant's own join, or from a join that came before his reconnection.
+TEST_F(StudentClassBoardTest, AnAssistantAsksATeacherWhoseClientAnnouncedItsService)
+{
+    const struct {
+        const char *name;
+        std::vector<std::pair<const char *, QString>> joins;
+        const char *service;
+    } cases[] = {
+        {"join", {{"userJoined", memberMessage("join", "t1", "teacher", {{"streamService", "rtc"}})}}, "zego"},
+        {"join answer",
+         {{"userJoinedAck", memberMessage("joinAck", "t1", "teacher", {{"streamService", "rtc"}})}},
+         "agora"},
+        {"rejoin",
+         {{"userJoined", memberMessage("join", "t1", "teacher", {{"streamService", "rtc"}})},
+          {"userJoined", memberMessage("join", "t1", "teacher", {{"for", "rejoin"}})}},
+         "trtc"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        joinClass(QStringLiteral("assistant"));
+        auto *b = board<AssistantClassBoard>();
+        ASSERT_NE(b, nullptr);
+        // Whatever an earlier case left: the teacher is away.
+        memberSignal("userLeft", memberMessage("leave", "t1", "teacher"));
+        for (const auto &join : c.joins)
+            memberSignal(join.first, join.second);
+        sent.clear();
+        ToastTipManager::instance()->clearTips();
+        b->requestChangeStreamSdk(c.service);
+        int requests = 0;
+        for (const auto &message : sent)
+            requests += QJsonDocument::fromJson(message.first.toUtf8()).object().value("serviceName").toString() ==
+                        QLatin1String(c.service);
+        EXPECT_EQ(requests, 1);
+        EXPECT_FALSE(ToastTipManager::instance()->isToastShown("teacherClientCannotSupportChangeStreamSdkByAssistant"));
+    }
+}
+
 TEST_F(StudentClassBoardTest, TheInvitationPromptTellsTheTeacherWhyItWasRefused)
 {
     joinClass(QStringLiteral("student"));
