@@ -5,6 +5,7 @@
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "logtext/LoggedMessage.h"
 #include "model/User.h"
+#include "model/UserManager.h"
 #include "setup/RemoteDeviceCheckSession.h"
 #include "utils/json/Json.h"
 #include "utils/uisettings/UISettings.h"
@@ -179,8 +180,9 @@ void AssistantClassBoard::requestChangeStreamSdk(const QString &serviceName, boo
     // The board went with its page while the assistant was asked: the class is left.
     if (!self || !confirmed)
         return;
-    // The teacher may have left while the assistant was asked.
-    if (teacherId().isEmpty()) {
+    // The teacher may have left while the assistant was asked, or the member table went with the
+    // signalling session while his id stayed.
+    if (!UserManager::instance()->getUserById(teacherId())) {
         toast("cannotChangeStreamSdkBeforeTeacherJoin");
         return;
     }

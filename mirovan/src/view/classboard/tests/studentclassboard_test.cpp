@@ -275,6 +275,24 @@ TEST_F(StudentClassBoardTest, AnAssistantHasNoHandsUpButtonAndAsksTheTeacherForA
     EXPECT_TRUE(b->requestedStreamService().isEmpty());
 }
 
+// The teacher is asked only while his record is in the member table: the table goes with the
+// signalling session, the teacher's id may stay behind.
+TEST_F(StudentClassBoardTest, AnAssistantDoesNotAskATeacherMissingFromTheMembers)
+{
+    joinClass(QStringLiteral("assistant"));
+    auto *b = board<AssistantClassBoard>();
+    ASSERT_NE(b, nullptr);
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher", {{"streamService", "rtc"}}));
+    ASSERT_EQ(b->teacherId(), "t1");
+    UserManager::instance()->clearExceptCurrentUser();
+    sent.clear();
+    ToastTipManager::instance()->clearTips();
+    b->requestChangeStreamSdk("km");
+    EXPECT_TRUE(b->requestedStreamService().isEmpty());
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(ToastTipManager::instance()->isToastShown("cannotChangeStreamSdkBeforeTeacherJoin"));
+}
+
 // The teacher's media service is known however the assistant learnt of him: from his join, from
 // the answer to the assistant's own join, or from a join that came before his reconnection.
 TEST_F(StudentClassBoardTest, AnAssistantAsksATeacherWhoseClientAnnouncedItsService)
