@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QLayout>
 
+#include <algorithm>
+
 using boardcontext::classMode;
 using boardcontext::context;
 
@@ -392,7 +394,11 @@ void StudentClassBoard::onFirstVideoFrameDecoded(QString streamUrl)
 void StudentClassBoard::onLargeClassStreamRepushed(QString streamUrl)
 {
     qDebug().noquote() << "StudentClassBoard::onLargeClassStreamRepushed:" + loggedMessage(streamUrl);
-    PlayerEntry *entry = findPlayerEntry(streamUrl);
+    // The server names the pushed address in a case of its own.
+    const auto found = std::find_if(players().cbegin(), players().cend(), [&streamUrl](const PlayerEntry *candidate) {
+        return candidate->streamUrl.compare(streamUrl, Qt::CaseInsensitive) == 0;
+    });
+    PlayerEntry *entry = found != players().cend() ? *found : nullptr;
     if (entry && entry->player) {
         entry->player->stop();
         entry->player->play();

@@ -700,6 +700,54 @@ TEST_F(StudentClassBoardTest, TheLargeClassKeepsTheTeachersFirstStreamAndForgets
     EXPECT_TRUE(b->teacherStreamUrl().isEmpty());
 }
 
+// A stream the server pushed again plays again, its address named in any case; another address
+// touches no player.
+TEST_F(StudentClassBoardTest, ARepushedStreamRestartsItsPlayerWhateverTheCaseOfItsAddress)
+{
+    struct CountingPlayer : PlayerAdapter {
+        QStringList calls;
+        void setStream(const QString &, int) override {}
+        void setVideoFrame(QFrame *) override {}
+        void play() override { calls << "play"; }
+        void stop() override { calls << "stop"; }
+        void pause(bool) override {}
+        bool isPlaying() override { return false; }
+        bool isPaused() override { return false; }
+        int getExtraStatus() override { return 0; }
+        void updateRenderWindow() override {}
+    };
+    joinClass(QStringLiteral("student"), 2, "largeClass");
+    if (context()->getClassMode() != 3)
+        GTEST_SKIP() << "not a large class here";
+    StudentClassBoard *b = board();
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection,
+                                          Q_ARG(QString, teacherLargeClassStream("addStream", "http://cdn.example/live/t1"))));
+    ASSERT_FALSE(b->players().isEmpty());
+    PlayerEntry *entry = b->players().first();
+    const QString url = entry->streamUrl;
+    ASSERT_FALSE(url.isEmpty());
+    const struct {
+        const char *name;
+        QString address;
+        QStringList calls;
+    } cases[] = {
+        {"as played", url, {"stop", "play"}},
+        {"other case", url.toUpper(), {"stop", "play"}},
+        {"unknown", url + "x", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingPlayer player;
+        const QPointer<PlayerAdapter> played = entry->player;
+        entry->player = &player;
+        ASSERT_TRUE(QMetaObject::invokeMethod(b, "onLargeClassStreamRepushed", Qt::DirectConnection,
+                                              Q_ARG(QString, c.address)));
+        entry->player = played;
+        EXPECT_EQ(player.calls, c.calls);
+    }
+}
+
 TEST_F(StudentClassBoardTest, ARollCallTakenBackWhileTheStudentIsAskedEndsWithoutAnAnswer)
 {
     joinClass(QStringLiteral("student"));
