@@ -146,6 +146,8 @@ void AssistantClassBoard::postStreamChanged(PlayerEntry *entry)
 {
     if (!entry)
         return;
+    // The base board's change, which also hands a share moved onto the primary view its player:
+    // setting the core video's stream types alone would leave that view without the share.
     StudentClassBoard::postStreamChanged(entry);
     // A share moved onto the primary view runs as one added there, until its stream goes.
     if (boardcontext::classMode() != 3 && entry->playMode == 1 && (entry->streamType & StreamTypeImage) &&

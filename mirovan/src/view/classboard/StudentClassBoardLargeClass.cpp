@@ -248,8 +248,7 @@ void StudentClassBoard::placeReplayOverControlFrame()
         QWidget *replay = replayer();
         replay->setGeometry(QRect(pos, largeClassControlFrame_->size()));
         ExploreFrame *explore = exploreFrame();
-        if (replay->layout())
-            replay->layout()->setContentsMargins(0, 0, explore ? explore->width() : 0, 0);
+        replayer()->setControlBarMargins(0, 0, explore ? explore->width() : 0, 0);
         if (explore) {
             const int total = replay->width();
             const int column = int(total - total * 0.75);

@@ -1563,6 +1563,12 @@ TEST_F(StudentClassBoardTest, ARecordedLargeClassReplaysOverTheWholeAreaBesideTh
     if (ExploreFrame *explore = b->exploreFrame()) {
         EXPECT_EQ(explore->geometry(), QRect(744, 0, 248, 558));
         EXPECT_FALSE(explore->isHidden());
+        // The replay's control bar ends where the explore column begins.
+        const auto *play = b->replayer()->findChild<QWidget *>(QStringLiteral("togglePlayButton"));
+        ASSERT_NE(play, nullptr);
+        ASSERT_NE(play->parentWidget(), nullptr);
+        ASSERT_NE(play->parentWidget()->layout(), nullptr);
+        EXPECT_EQ(play->parentWidget()->layout()->contentsMargins(), QMargins(0, 0, explore->width(), 0));
     }
     ASSERT_NE(b->teacherNameLabel(), nullptr);
     EXPECT_EQ(b->teacherNameLabel()->text(), "Tom");
