@@ -748,6 +748,36 @@ TEST_F(StudentClassBoardTest, ARepushedStreamRestartsItsPlayerWhateverTheCaseOfI
     }
 }
 
+// The line manager's states come and go as toasts: a repeated state leaves one toast, which its
+// ending state closes.
+TEST_F(StudentClassBoardTest, TheLinesStatesShowAndCloseTheirToasts)
+{
+    joinClass(QStringLiteral("student"), 2, "largeClass");
+    if (context()->getClassMode() != 3)
+        GTEST_SKIP() << "not a large class here";
+    StudentClassBoard *b = board();
+    const struct {
+        const char *key;
+        std::vector<int> states;
+        bool shown;
+    } cases[] = {
+        {"changTtips", {5}, true},
+        {"changTtips", {5, 5, 6}, false},
+        {"autoChangeLineStart", {1}, true},
+        {"autoChangeLineStart", {1, 1, 8}, false},
+        {"changeLineOverTimes", {3}, true},
+        {"changeLineOverTimes", {3, 7}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 after %2 states").arg(c.key).arg(c.states.size()).toStdString());
+        ToastTipManager::instance()->clearTips();
+        for (int state : c.states)
+            ASSERT_TRUE(QMetaObject::invokeMethod(b, "onLargeClassPlayStatus", Qt::DirectConnection, Q_ARG(int, state),
+                                                  Q_ARG(int, 0)));
+        EXPECT_EQ(ToastTipManager::instance()->isToastShown(QLatin1String(c.key)), c.shown);
+    }
+}
+
 TEST_F(StudentClassBoardTest, ARollCallTakenBackWhileTheStudentIsAskedEndsWithoutAnAnswer)
 {
     joinClass(QStringLiteral("student"));
