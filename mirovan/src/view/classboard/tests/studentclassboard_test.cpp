@@ -1538,6 +1538,54 @@ TEST_F(StudentClassBoardTest, TheLargeClassAreaHoldsTheVideoTheExploreColumnAndT
     }
 }
 
+namespace {
+
+struct LargeClassViews : StudentClassBoard
+{
+    using StudentClassBoard::changeToLianMaiLargeClassView;
+    using StudentClassBoard::changeToNormalLargeClassView;
+};
+
+} // namespace
+
+// The link-up view leaves the explore column beside the video, the normal view covers the whole
+// area; the teacher-offline mask covers the area with the teacher's seat over the column's top.
+TEST_F(StudentClassBoardTest, TheLargeClassViewsAndMaskFitTheControlFrame)
+{
+    joinClass(QStringLiteral("student"), 2, "largeClass");
+    if (context()->getClassMode() != 3)
+        GTEST_SKIP() << "not a large class here";
+    StudentClassBoard *b = board();
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    b->setFixedSize(1000, 600);
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "contentFrameResized", Qt::DirectConnection));
+    QWidget *control = b->largeClassControlFrame();
+    ASSERT_NE(control, nullptr);
+    const QPoint origin = b->mapFromGlobal(control->mapToGlobal(QPoint()));
+    const int column = b->exploreFrame() ? b->exploreFrame()->width() : 0;
+    ASSERT_NE(b->teacherNameLabel(), nullptr);
+
+    static_cast<LargeClassViews *>(b)->changeToLianMaiLargeClassView();
+    EXPECT_EQ(b->coreVideoFrame()->geometry(), QRect(origin, QSize(992 - column, 558)));
+    EXPECT_TRUE(b->teacherNameLabel()->isHidden());
+    static_cast<LargeClassViews *>(b)->changeToNormalLargeClassView();
+    EXPECT_EQ(b->coreVideoFrame()->geometry(), QRect(origin, QSize(992, 558)));
+    EXPECT_FALSE(b->teacherNameLabel()->isHidden());
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "onTeacherOffline", Qt::DirectConnection));
+    ASSERT_EQ(b->currentMaskKey(), "teacherOutofClassRoom");
+    QWidget *mask = b->contentMask();
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask->geometry(), QRect(origin, QSize(992, 558)));
+    const int seat = column ? column : 248;
+    const auto *teacher = mask->findChild<QWidget *>(QStringLiteral("teacherHeaderMaskFrame"));
+    ASSERT_NE(teacher, nullptr);
+    EXPECT_EQ(teacher->size(), QSize(seat, int(seat * 0.75)));
+    const auto *icon = mask->findChild<QWidget *>(QStringLiteral("teacherHeaderMaskFrameIcon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->geometry(), QRect(seat / 2 - 25, int(seat * 0.75) / 2 - 25, 50, 50));
+}
+
 // The in-class settings dialog has no frame: a left-button drag anywhere on it moves it.
 TEST_F(StudentClassBoardTest, TheInClassSettingsDialogMovesWithALeftButtonDrag)
 {
