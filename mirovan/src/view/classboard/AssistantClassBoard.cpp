@@ -83,6 +83,13 @@ bool AssistantClassBoard::changeCaptureByStream(QString, StreamPlayMode)
     return false;
 }
 
+bool AssistantClassBoard::isClassTeacher(const User *user) const
+{
+    // Anybody may call himself a teacher in his join: the student board took him as the class's
+    // teacher or not.
+    return user && user->isTeacher() && user->getId() == teacherId();
+}
+
 void AssistantClassBoard::noteTeacherStreamService(const QString &info)
 {
     Json json(info);
@@ -97,7 +104,7 @@ User *AssistantClassBoard::userJoinedAck(QString info)
 {
     User *user = StudentClassBoard::userJoinedAck(info);
     // A teacher already in the room announces his service in the answer to the assistant's join.
-    if (user && user->isTeacher())
+    if (isClassTeacher(user))
         noteTeacherStreamService(info);
     return user;
 }
@@ -105,7 +112,7 @@ User *AssistantClassBoard::userJoinedAck(QString info)
 User *AssistantClassBoard::userJoined(QString info)
 {
     User *user = StudentClassBoard::userJoined(info);
-    if (user && user->isTeacher()) {
+    if (isClassTeacher(user)) {
         noteTeacherStreamService(info);
         if (servicePrompt_)
             servicePrompt_->clickCancel();

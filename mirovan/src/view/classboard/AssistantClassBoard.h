@@ -55,6 +55,7 @@ private:
     void stopRemoteCheckRequest();
     QString remoteCheckButtonText() const;
     void noteTeacherStreamService(const QString &info);
+    bool isClassTeacher(const User *user) const;
 
     bool assistantSetupDone_ = false;
     QString teacherStreamService_;

@@ -275,6 +275,29 @@ TEST_F(StudentClassBoardTest, AnAssistantHasNoHandsUpButtonAndAsksTheTeacherForA
     EXPECT_TRUE(b->requestedStreamService().isEmpty());
 }
 
+// Anybody may call himself a teacher in his join: only the class's teacher ends the assistant's
+// pending request or tells which service his client runs.
+TEST_F(StudentClassBoardTest, AnAssistantsRequestIgnoresAJoinerCallingHimselfTheTeacher)
+{
+    joinClass(QStringLiteral("assistant"));
+    auto *b = board<AssistantClassBoard>();
+    ASSERT_NE(b, nullptr);
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher", {{"streamService", "rtc"}}));
+    b->requestChangeStreamSdk("agora");
+    ASSERT_EQ(b->requestedStreamService(), "agora");
+    for (const char *slot : {"userJoined", "userJoinedAck"}) {
+        SCOPED_TRACE(slot);
+        memberSignal(slot, memberMessage(QByteArray(slot) == "userJoined" ? "join" : "joinAck", "t9", "teacher"));
+        EXPECT_EQ(b->teacherId(), "t1");
+        EXPECT_EQ(b->requestedStreamService(), "agora");
+    }
+    // The teacher's client still announced its service: another request goes out.
+    sent.clear();
+    b->requestChangeStreamSdk("trtc");
+    EXPECT_EQ(b->requestedStreamService(), "trtc");
+    EXPECT_FALSE(sent.isEmpty());
+}
+
 // The teacher is asked only while his record is in the member table: the table goes with the
 // signalling session, the teacher's id may stay behind.
 TEST_F(StudentClassBoardTest, AnAssistantDoesNotAskATeacherMissingFromTheMembers)
