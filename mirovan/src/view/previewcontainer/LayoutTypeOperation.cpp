@@ -257,11 +257,13 @@ void LayoutType5Operation::updateLayoutStudentFrame()
             target = absentRow;
         if (!target)
             continue;
+        // Present and absent seats are filed again in list order, so a student back from the
+        // platform returns to his place; a platform seat already in its row stays where it is.
+        if (target == platformRow && platformRow->indexOf(seat->frame) >= 0)
+            continue;
         for (QHBoxLayout *row : {presentRow, platformRow, absentRow})
-            if (row != target)
-                row->removeWidget(seat->frame);
-        if (target->indexOf(seat->frame) < 0)
-            target->addWidget(seat->frame);
+            row->removeWidget(seat->frame);
+        target->addWidget(seat->frame);
     }
 }
 

@@ -205,6 +205,27 @@ TEST_F(Small32Test, AFullPlatformFillsTheSixSeatPageAndNoPresentSeatShows)
     EXPECT_EQ(playerOf("1")->requested, int(StreamTypeAudio));
 }
 
+TEST_F(Small32Test, ASixSeatStudentBackFromThePlatformTakesHisPlaceInTheRowAgain)
+{
+    open();
+    seatStudents(8, 8);
+    PreviewVideoHolder *third = strip->getActorPreviewById("3");
+    strip->seatUpToPlatform(third);
+    settle();
+    strip->seatDownFromPlatform(third);
+    settle();
+    ASSERT_EQ(visibleStudents(), QStringList({"1", "2", "3", "4", "5", "6"}));
+    // The row shows the visible seats left to right in seat order, not the returner last.
+    int previousX = -1;
+    for (SeatRecord *record : strip->studentSeats()) {
+        if (!record->frame->isVisibleTo(strip))
+            continue;
+        const int x = record->frame->mapTo(strip, QPoint()).x();
+        EXPECT_GT(x, previousX) << record->userId.toStdString();
+        previousX = x;
+    }
+}
+
 TEST_F(Small32Test, TheThirtyThirdStudentIsRefused)
 {
     open();
