@@ -3,6 +3,7 @@
 #include "view/previewcontainer/tests/SeatContainerFixture.h"
 
 #include "adapter/imsession/NotificationCenter.h"
+#include "controller/classcontroller/TeacherClassController.h"
 #include "model/ClassEntry.h"
 #include "view/previewcontainer/LargeGroupClassTeacherPreviewFrame.h"
 #include "model/SmallClassGroupManager.h"
@@ -16,9 +17,12 @@
 #include "view/previewframe/PreviewStatusBar.h"
 #include "view/previewframe/VideoForegroundFrame.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -308,6 +312,38 @@ TEST_F(Small32Test, AssistantButtonRowHoldsOnlyTheLayoutSwitch)
     EXPECT_NE(row->button("5And16Exchange"), nullptr);
     EXPECT_EQ(row->button("muteAllAudioButton"), nullptr);
     EXPECT_EQ(row->button("rewardAllButton"), nullptr);
+}
+
+TEST_F(Small32Test, EveryFaceOfTheTeacherButtonRowNamesAPictureThatExists)
+{
+    open();
+    auto *row = qobject_cast<ActorsSmall32ClassTeacherBtnFrame *>(strip->currentButtonRow());
+    ASSERT_NE(row, nullptr);
+    auto *teacher = dynamic_cast<TeacherClassController *>(context()->getClassController());
+    ASSERT_NE(teacher, nullptr);
+    QSet<QString> pictures;
+    auto collect = [&] {
+        const QRegularExpression url(QStringLiteral("url\\('([^']+)'\\)"));
+        for (const char *name : {"5And16Exchange", "muteAllAudioButton", "authorizeButton", "rewardAllButton"}) {
+            QToolButton *button = row->button(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr) << name;
+            const QRegularExpressionMatch match = url.match(button->styleSheet());
+            ASSERT_TRUE(match.hasMatch()) << name;
+            pictures << match.captured(1);
+        }
+    };
+    collect();
+    for (bool six : {true, false}) {
+        row->setLayoutSwitchFace(six);
+        collect();
+    }
+    teacher->setMuteAllAudio(true);
+    row->slot_updateMuteAllAudio();
+    collect();
+    // Both layout faces, both mute faces, authorising off and rewarding.
+    EXPECT_EQ(pictures.size(), 6);
+    for (const QString &picture : qAsConst(pictures))
+        EXPECT_TRUE(QFile::exists(picture)) << picture.toStdString();
 }
 
 TEST_F(Small32Test, LargeGroupTeacherSeesARowOfSixWithFillersAndCanTakeTheGrid)
