@@ -6,6 +6,7 @@
 #include "controller/classroomexecutivecenter/ClassRoomExecutiveCenter.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
+#include "report/ClickEvents.h"
 #include "report/SensorsReportManager.h"
 #include "utils/uisettings/UISettings.h"
 
@@ -168,7 +169,7 @@ void ActorsSmall32ClassTeacherBtnFrame::slot_authorizeAll()
     ClassRoomExecutiveCenter::instance()->toggleAuthorizeAll(!teacher->isAllAuthorized());
     updateAuthorizeFace();
     SensorsReportManager::instance()->trackWithProperties(
-        QStringLiteral("PC_Authorization_All_Click"),
+        ClickEvent::PC_Authorization_All_Click,
         {{QStringLiteral("authorization_all"),
           teacher->isAllAuthorized() ? QStringLiteral("authorized") : QStringLiteral("unauthorized")}});
 }
