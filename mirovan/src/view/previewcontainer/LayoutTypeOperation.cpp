@@ -111,9 +111,13 @@ int LayoutType5Operation::findPageStart(int start, int count, int direction) con
 {
     const QList<SeatRecord *> &seats = c->studentSeats_;
     if (direction > 0) {
+        // A page start that is no present seat (a platform seat at 0) was not among the seats its
+        // page showed: one more is passed, or the next page would repeat the last seat of this one.
+        const bool startNotShown = start >= 0 && start < seats.size() && seats.at(start)->state != 2;
+        const int wanted = startNotShown ? count + 1 : count;
         int found = 0;
         for (int i = start + 1; i < seats.size(); ++i)
-            if (seats.at(i)->state == 2 && ++found == count)
+            if (seats.at(i)->state == 2 && ++found == wanted)
                 return i;
         return start;
     }

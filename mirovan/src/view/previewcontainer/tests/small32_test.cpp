@@ -97,6 +97,28 @@ TEST_F(Small32Test, SixSeatLayoutPagesEightPresentStudents)
     EXPECT_EQ(playerOf("1")->requested, int(StreamTypeAudio));
 }
 
+TEST_F(Small32Test, TheNextSixSeatPageBeginsAfterTheLastShownWhenTheFirstSeatIsOnThePlatform)
+{
+    open();
+    QList<User *> list;
+    for (int id = 1; id <= 8; ++id)
+        list << person(QString::number(id));
+    strip->setStudents(list);
+    for (int id = 1; id <= 6; ++id)
+        ASSERT_NE(seat(QString::number(id)), nullptr) << id;
+    strip->seatUpToPlatform(strip->getActorPreviewById("1"));
+    settle();
+    // Two late students make a second page while the page still starts at the platform seat.
+    ASSERT_NE(seat("7"), nullptr);
+    ASSERT_NE(seat("8"), nullptr);
+    settle();
+    ASSERT_EQ(visibleStudents(), QStringList({"1", "2", "3", "4", "5", "6"}));
+    strip->slot_nextPreviewPageClick();
+    settle();
+    EXPECT_EQ(visibleStudents(), QStringList({"1", "7", "8"}));
+    EXPECT_EQ(visibleBlanks(), 3);
+}
+
 TEST_F(Small32Test, SixteenSeatLayoutShowsPagesOfSixteen)
 {
     open(QStringLiteral("0"));
