@@ -270,6 +270,10 @@ QMap<QString, quint32> ActorsSmall32ClassPreviewFrameFlexible::loadSeatOrder() c
 void ActorsSmall32ClassPreviewFrameFlexible::saveSeatOrder() const
 {
     QJsonObject object;
+    // Students of the course not seated yet keep their first-seen times.
+    const QMap<QString, quint32> saved = loadSeatOrder();
+    for (auto it = saved.begin(); it != saved.end(); ++it)
+        object.insert(it.key(), QString::number(it.value()));
     for (SeatRecord *seat : studentSeats_)
         if (seat->order != 0xffffffffu && !seat->userId.isEmpty())
             object.insert(seat->userId, QString::number(seat->order));
@@ -329,6 +333,9 @@ PreviewFrame *ActorsSmall32ClassPreviewFrameFlexible::allocStudentPreviewFrame(c
         if (seat->bound)
             continue;
         seat->userId = userId;
+        // A student seated on the fly keeps the first-seen time a former run saved, like one of
+        // the class list, instead of a new one replacing it.
+        seat->order = loadSeatOrder().value(userId, 0xffffffffu);
         seat->bound = true;
         qDebug().noquote() << "ActorsSmall32ClassPreviewFrameFlexible::allocStudentPreviewFrame:for:" +
                                   loggedMessage(userId) << ",frame:" << seat->frame;

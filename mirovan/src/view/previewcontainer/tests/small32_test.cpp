@@ -418,6 +418,29 @@ TEST_F(Small32Test, AStudentsFirstArrivalIsSavedForTheSeatOrder)
     EXPECT_GT(saved.value("2").toString().toULongLong(), 0u);
 }
 
+TEST_F(Small32Test, ASavedFirstSeenTimeOutlivesArrivalsOfOthersAndTheStudentsLateSeat)
+{
+    open(QStringLiteral("0"));
+    // "9" joined on the fly in a former run, "8" has not come back yet.
+    StateLocalSaver::saveDataBindCourse(QStringLiteral("studentseatorder"), QStringLiteral(R"({"9":"100","8":"50"})"),
+                                        false);
+    seatStudents(2, 2);
+    auto savedOrder = [] {
+        return QJsonDocument::fromJson(StateLocalSaver::getDataBindCourse(QStringLiteral("studentseatorder")).toUtf8())
+            .object();
+    };
+    EXPECT_EQ(savedOrder().value("8").toString(), "50");
+    EXPECT_EQ(savedOrder().value("9").toString(), "100");
+
+    person("9");
+    ASSERT_NE(seat("9"), nullptr);
+    settle();
+    EXPECT_EQ(savedOrder().value("9").toString(), "100");
+    EXPECT_EQ(savedOrder().value("8").toString(), "50");
+    EXPECT_EQ(strip->studentSeats().first()->userId, "9") << "seen before the students of this run";
+    EXPECT_EQ(strip->studentSeats().first()->order, 100u);
+}
+
 } // namespace
 
 namespace {
