@@ -498,7 +498,8 @@ void ActorsSmall32ClassPreviewFrameFlexible::setSeatState(const PreviewVideoHold
     seat->frame->setVisible(visible);
     seat->visible = visible;
     if (state == 3) {
-        showPlaceholder(seat->frame, platformSeatPicture, text(QStringLiteral("seatUpPlatformText")));
+        platformText = text(QStringLiteral("seatUpPlatformText"));
+        showPlaceholder(seat->frame, platformSeatPicture, platformText);
     } else if (state == 1 || state == 2) {
         showPlaceholder(seat->frame, absentSeatPicture, QString());
         if (state == 1)
@@ -796,7 +797,8 @@ FloatPreviewFrame *ActorsSmall32ClassPreviewFrameFlexible::changePreviewToFloat(
     if (holder == teacherHolder_) {
         if (teacherSeat_) {
             teacherSeat_->showSeat();
-            showPlaceholder(teacherSeat_, platformSeatPicture, text(QStringLiteral("seatUpPlatformTeacherText")));
+            platformText = text(QStringLiteral("seatUpPlatformTeacherText"));
+            showPlaceholder(teacherSeat_, platformSeatPicture, platformText);
         }
     } else {
         keepSeatUpOnPlatform(holder, seatFrame);
@@ -844,7 +846,8 @@ void ActorsSmall32ClassPreviewFrameFlexible::seatUpToPlatform(PreviewVideoHolder
     setSeatState(holder, 3, true);
     updateStudentSeatsShow(0);
     if (holder == teacherHolder_) {
-        showPlaceholder(teacherSeat_, platformSeatPicture, text(QStringLiteral("seatUpPlatformTeacherText")));
+        platformText = text(QStringLiteral("seatUpPlatformTeacherText"));
+        showPlaceholder(teacherSeat_, platformSeatPicture, platformText);
         teacherUpPlatform_ = true;
         setLayoutSwitchVisible(false);
     } else {
