@@ -358,6 +358,8 @@ void ScreenshareManager::showFloatFrames(bool bShow)
     }
     if (ActorsPreviewFrame *seats = views->previewContainer()) {
         if (ClientContext::instance()->getClassMode() == 4) {
+            // Only the floating seats leave the screen with a share; the strip keeps its own seats
+            // and only stops laying them out.
             if (auto *flexible = qobject_cast<ActorsSmall32ClassPreviewFrameFlexible *>(seats))
                 flexible->setSeatStripShown(bShow);
         }
