@@ -175,6 +175,8 @@ void ActorsSmallClassMultiPagePreviewFrame::setStudents(const QList<User *> &stu
         qDebug() << "-- exceed out the max number:" << maxStudents();
         m_nStudentCount = maxStudents();
     }
+    // The first students of the list take the places; only they are put in id order.
+    seated = seated.mid(0, m_nStudentCount);
     // Ids are read as 64-bit numbers: past the int range every id would read 0 and the places
     // would no longer follow the ids.
     std::stable_sort(seated.begin(), seated.end(), [](const User *a, const User *b) {

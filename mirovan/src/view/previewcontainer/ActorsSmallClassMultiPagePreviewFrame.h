@@ -57,6 +57,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     QWidget *createControlBar(PreviewVideoHolder *holder, QWidget *parent) override;
     void arrangeSeats(PreviewVideoHolder *) override {}
+    // The teacher's drag, double click and seat-up in a small class all ask this limit: the
+    // base's -1 would refuse every student with a tip of "-1". The board's own limit holds.
+    int maxAuthorizedStreams() const override { return 8; }
 
 protected slots:
     void onDoubleClickFloatPreviewFrame(const FloatPreviewFrame *frame) override;

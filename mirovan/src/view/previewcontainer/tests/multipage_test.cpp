@@ -2,6 +2,7 @@
 #include "view/previewcontainer/tests/SeatContainerFixture.h"
 
 #include "view/previewcontainer/ActorsSmallClassMultiPagePreviewFrame.h"
+#include "view/previewcontainer/SeatBoard.h"
 #include "view/previewframe/PreviewControlBar.h"
 #include "view/previewframe/PreviewPageWidget.h"
 #include "view/previewframe/PreviewStatusBar.h"
@@ -14,9 +15,24 @@
 #include <QResizeEvent>
 #include <QSignalSpy>
 
+#include <algorithm>
+
 using namespace seatcontainertest;
 
 namespace {
+
+// The current board while it lives; records the limit tips the platform check shows.
+class TipBoard : public SeatBoard
+{
+public:
+    TipBoard() { SeatBoard::setCurrent(this); }
+    ~TipBoard() override { SeatBoard::setCurrent(nullptr); }
+    QList<int> limitTips;
+    bool isUserOnStage(const QString &) const override { return false; }
+    void seatUp(const QString &, bool) override {}
+    void showSeatLimitTip(int limit) override { limitTips << limit; }
+    void seatupStatusChanged() override {}
+};
 
 class MultiPageTest : public SeatContainerFixture
 {
@@ -194,6 +210,13 @@ TEST_F(MultiPageTest, TheStudentPastTheMaximumIsRefused)
     grid->setStudents(students(1, 40));
     EXPECT_EQ(grid->placeOf("32"), 31);
     EXPECT_EQ(grid->placeOf("33"), -1);
+    // The places go to the first students of the list, not to the lowest ids.
+    QList<User *> reversed = students(1, 40);
+    std::reverse(reversed.begin(), reversed.end());
+    grid->setStudents(reversed);
+    EXPECT_EQ(grid->placeOf("9"), 0);
+    EXPECT_EQ(grid->placeOf("40"), 31);
+    EXPECT_EQ(grid->placeOf("8"), -1);
 }
 
 TEST_F(MultiPageTest, SeatsAddedAndRemovedAreAnnounced)
@@ -278,3 +301,21 @@ TEST_F(MultiPageTest, ResizesInQuickSuccessionLeadToOneRelayoutHalfASecondAfterT
 }
 
 } // namespace
+
+TEST_F(MultiPageTest, EightStudentsMayGoUpThePlatformAndTheNinthIsRefusedWithTheLimitTip)
+{
+    TipBoard board;
+    open();
+    grid->setStudents(students(1, 9));
+    laidOut();
+    for (int id = 1; id <= 9; ++id)
+        ASSERT_NE(seat(QString::number(id)), nullptr) << id;
+    for (int id = 1; id <= 8; ++id) {
+        EXPECT_TRUE(grid->canSeatUpToPlatform(UserManager::instance()->getUserById(QString::number(id)), true)) << id;
+        ASSERT_NE(grid->changePreviewToFloat(QString::number(id), StreamTypeVideoAudio), nullptr) << id;
+    }
+    EXPECT_TRUE(board.limitTips.isEmpty());
+    EXPECT_FALSE(grid->canSeatUpToPlatform(UserManager::instance()->getUserById("9"), true));
+    EXPECT_EQ(board.limitTips, QList<int>({8}));
+    grid->returnAllFloatPreviews();
+}
