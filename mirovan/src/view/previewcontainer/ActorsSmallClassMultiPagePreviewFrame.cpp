@@ -375,8 +375,13 @@ FloatPreviewFrame *ActorsSmallClassMultiPagePreviewFrame::changePreviewToFloat(c
     PreviewVideoHolder *holder = getActorPreviewByType(actorId, streamType);
     if (!holder)
         return nullptr;
+    const SeatInfo *record = recordOf(actorId);
+    const int before = record ? record->state : 2;
     setSeatState(holder, 3);
     FloatPreviewFrame *window = Actors1vsNPreviewFrame::changePreviewToFloat(actorId, streamType);
+    // Refused (a screen share runs): the seat is not up, so it must not say so.
+    if (!window)
+        setSeatState(holder, before);
     if (window && holder->user() && holder->user()->isTeacher() && m_teacherPreviewFrame) {
         m_teacherPreviewFrame->showSeat();
         showPlaceholder(m_teacherPreviewFrame, m_upPlatformImage, m_upPlatformText);

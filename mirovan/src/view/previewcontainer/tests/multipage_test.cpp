@@ -319,3 +319,28 @@ TEST_F(MultiPageTest, EightStudentsMayGoUpThePlatformAndTheNinthIsRefusedWithThe
     EXPECT_EQ(board.limitTips, QList<int>({8}));
     grid->returnAllFloatPreviews();
 }
+
+TEST_F(MultiPageTest, ASeatRefusedThePlatformWhileTheScreenIsSharedStaysSeated)
+{
+    open();
+    grid->setStudents(students(1, 3));
+    laidOut();
+    PreviewVideoHolder *student = seat(QStringLiteral("2"));
+    ASSERT_NE(student, nullptr);
+    PreviewFrame *frame = student->previewFrame();
+    ASSERT_NE(frame, nullptr);
+    context()->getClassController()->setScreenSharing(true);
+    FloatPreviewFrame *window = nullptr;
+    bool tipped = false;
+    answering(
+        [&tipped](ConfirmDialog *dialog) {
+            tipped = true;
+            dialog->reject();
+        },
+        [&] { window = grid->changePreviewToFloat(QStringLiteral("2"), StreamTypeVideoAudio); });
+    context()->getClassController()->setScreenSharing(false);
+    EXPECT_TRUE(tipped);
+    EXPECT_EQ(window, nullptr);
+    EXPECT_FALSE(placeholderShown(frame));
+    EXPECT_EQ(student->previewFrame(), frame);
+}
