@@ -224,7 +224,6 @@ QList<LegacyWhiteboardServer::Reply> LegacyWhiteboardProtocol::pull(const Legacy
     reply.set_cid(request.cid());
     reply.set_seq(m_stalePullSeq ? request.seq() + 1 : request.seq());
     reply.set_page_type_id(request.page_type_id());
-    reply.set_stroke_type(request.stroke_type());
     if (m_pullRefusal != 0) {
         reply.set_rsp_code(m_pullRefusal);
         return {toSender(PullKind, frame.seq, serialized(reply))};
@@ -240,8 +239,10 @@ QList<LegacyWhiteboardServer::Reply> LegacyWhiteboardProtocol::pull(const Legacy
         brush->set_uid(data->uid());
         const int points = data->point_size();
         if (m_pullMaxPoints > 0 && points > m_pullMaxPoints) {
-            // One long stroke per answer, from the asked offset on.
-            const int from = i == first ? qBound(0, request.offset(), points) : 0;
+            // One long stroke per answer: the asked part of it, numbered from 0.
+            const int parts = (points + m_pullMaxPoints - 1) / m_pullMaxPoints;
+            const int part = i == first ? qBound(0, request.offset(), parts - 1) : 0;
+            const int from = part * m_pullMaxPoints;
             const int to = qMin(points, from + m_pullMaxPoints);
             ClientPacketVirovovu::BrushData piece = *data;
             piece.clear_point();
@@ -250,8 +251,8 @@ QList<LegacyWhiteboardServer::Reply> LegacyWhiteboardProtocol::pull(const Legacy
             piece.set_point_cnt(to - from);
             *data = piece;
             reply.set_msg_status(to < points ? 1 : 2);
-            // The last point sent: the client asks again from the one after it.
-            reply.set_offset(to - 1);
+            reply.set_stroke_type(data->pen().type());
+            reply.set_offset(part);
             reply.set_max_data(points);
             break;
         }
@@ -365,9 +366,12 @@ QList<LegacyWhiteboardServer::Reply> LegacyWhiteboardProtocol::answer(const Lega
         reply.set_page_type_id(request.page_type_id());
         reply.set_uid_draw_id(request.brush_data().id());
         page.append(QByteArray::fromStdString(request.brush_data().SerializeAsString()));
-        // The notice has the request's layout: its bytes go on as sent.
+        // The notice has the request's layout and names the stroke by the index it was given.
+        ClientPacketVirovovu::NotifyVirovovuMouseMsg_S2C notice;
+        notice.ParseFromArray(frame.body.constData(), frame.body.size());
+        notice.set_rds_idx(reply.rds_idx());
         return {toSender(StrokeKind, frame.seq, serialized(reply)),
-                {LegacyWhiteboardServer::frame(StrokeKind + 1, 0, frame.body), true}};
+                {LegacyWhiteboardServer::frame(StrokeKind + 1, 0, serialized(notice)), true}};
     }
     case PullKind:
         return pull(frame);

@@ -57,9 +57,9 @@ public:
     // ---- whiteboard ----
     // Strokes per pull answer (all when 0).
     void setPullBatch(int strokes);
-    // A stroke of more points is sent in pieces of this many: msg_status 1 while more follows
-    // (`offset` the last point sent; the next pull asks from the point after it), 2 for the last
-    // piece; `max_data` the stroke's points.
+    // A stroke of more points is sent in pieces of this many: msg_status 1 while more follows,
+    // 2 for the last piece; `offset` the piece's number (a pull asks for the piece its `offset`
+    // names), `stroke_type` the stroke's pen type and `max_data` its points.
     void setPullMaxPoints(int points);
     // Pull answers carry another seq than their request's.
     void setStalePullSeq(bool stale);

@@ -141,6 +141,9 @@ TEST_F(VirovovuMgrTest, StrokesAreStoredAnsweredNoticedAndPulled)
     boardA->VirovovuMouseMsg(&second);
     ASSERT_TRUE(waitFor(sinkA, 0x80001, 2));
     EXPECT_EQ(sinkA.stroke.rds_idx, 1);
+    // The others hear the stroke under the index its author was given, not the 0 it was sent with.
+    ASSERT_TRUE(waitFor(sinkB, 0x80002, 2));
+    EXPECT_EQ(sinkB.strokeNotice.rds_idx, 1);
     EXPECT_EQ(lastSent<pb::VirovovuMouseMsg_C2S>(0x80001).brush_data().point_cnt(), 0);
 
     // Pulls: all at once, in batches of one, and an empty page.
@@ -319,9 +322,13 @@ TEST_F(VirovovuMgrTest, ALongStrokeIsPulledInPiecesAndRepliesCanBeStaleDroppedOr
         ASSERT_EQ(sinkB.pull.brushes.size(), 1u);
         EXPECT_EQ(sinkB.pull.max_data, 5);
         EXPECT_EQ(sinkB.pull.msg_status, round < 3 ? 1 : 2);
+        EXPECT_EQ(sinkB.pull.offset, round - 1); // the number of the part
+        EXPECT_EQ(sinkB.pull.stroke_type, 65535); // the split stroke's pen type
         for (const SPoint &p : sinkB.pull.brushes[0].brush.points)
             xs.push_back(p.x);
-        pull.offset = sinkB.pull.offset + 1; // the last point sent: ask from the next one
+        pull.msg_status = sinkB.pull.msg_status;
+        pull.stroke_type = sinkB.pull.stroke_type;
+        pull.offset = sinkB.pull.offset + 1; // the next part
     }
     EXPECT_EQ(xs, (std::vector<std::int16_t>{0, 1, 2, 3, 4}));
 
