@@ -362,7 +362,7 @@ QList<LegacyWhiteboardServer::Reply> LegacyWhiteboardProtocol::answer(const Lega
         QList<QByteArray> &page = m_pages[QByteArray::fromStdString(request.page_type_id())];
         ClientPacketVirovovu::VirovovuMouseMsg_S2C reply;
         reply.set_rds_idx(page.size());
-        reply.set_uid(request.uid());
+        reply.set_uid(request.brush_data().uid()); // the stroke's author, not its sender
         reply.set_page_type_id(request.page_type_id());
         reply.set_uid_draw_id(request.brush_data().id());
         page.append(QByteArray::fromStdString(request.brush_data().SerializeAsString()));

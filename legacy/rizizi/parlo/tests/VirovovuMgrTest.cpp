@@ -138,9 +138,11 @@ TEST_F(VirovovuMgrTest, StrokesAreStoredAnsweredNoticedAndPulled)
 
     VirovovuMouseMsg_C2S second = stroke("p1", 8);
     second.brush.points.clear(); // no points: point_cnt 0
+    second.brush.uid = 202;      // a stroke of another author
     boardA->VirovovuMouseMsg(&second);
     ASSERT_TRUE(waitFor(sinkA, 0x80001, 2));
     EXPECT_EQ(sinkA.stroke.rds_idx, 1);
+    EXPECT_EQ(sinkA.stroke.uid, 202); // the answer names the stroke by its author
     // The others hear the stroke under the index its author was given, not the 0 it was sent with.
     ASSERT_TRUE(waitFor(sinkB, 0x80002, 2));
     EXPECT_EQ(sinkB.strokeNotice.rds_idx, 1);
