@@ -2,7 +2,6 @@
 
 #include "ClientContext.h"
 #include "controller/classcontroller/ClassController.h"
-#include "model/User.h"
 #include "modules/reward/ClassReward.h"
 
 #include <QDebug>
@@ -12,12 +11,8 @@ namespace seathints {
 bool canShowVideoDeviceHint()
 {
     ClientContext *context = ClientContext::instance();
-    if (!context)
-        return false;
-    User *user = context->getCurrentUser();
-    if (user && user->isTeacher())
-        return true;
-    return context->getClassMode() != 3;
+    ClassController *controller = context ? context->getClassController() : nullptr;
+    return controller && controller->isDeviceStatusVisible();
 }
 
 QString localStreamName(bool primary)

@@ -5,7 +5,8 @@
 
 namespace seathints {
 
-// Seats show the camera-status placeholder: always for a teacher, in class mode 3 not for others.
+// Seats show the camera-status placeholder as the class controller allows: always for a teacher,
+// in class mode 3 for others only once their own stream is added.
 bool canShowVideoDeviceHint();
 // The local stream name; for the core video (primary) of a large class the large-class stream.
 QString localStreamName(bool primary);

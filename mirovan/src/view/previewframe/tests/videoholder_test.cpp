@@ -186,6 +186,32 @@ TEST_F(VideoHolderTest, DeviceStatusesReachTheSeatOnlyOnceRenderedAndForTheMedia
     EXPECT_EQ(statuses.count(), 3);
 }
 
+TEST_F(VideoHolderTest, TheCameraPlaceholderFollowsTheClassControllersDeviceHintRule)
+{
+    struct Case {
+        const char *role;
+        const char *category;
+        bool ownStreamAdded;
+        bool placeholder;
+    };
+    const QList<Case> cases{{"teacher", "largeClass", false, true},
+                            {"student", "largeClass", false, false},
+                            {"student", "largeClass", true, true},
+                            {"assistant", "largeClass", true, true},
+                            {"student", "1vsN", false, true}};
+    for (const Case &c : cases) {
+        const QString when = QStringLiteral("%1 in %2, own stream %3").arg(c.role, c.category).arg(c.ownStreamAdded);
+        enterAs(c.role, c.category);
+        context()->getClassController()->setLocalStreamAdded(c.ownStreamAdded);
+        std::unique_ptr<MainWindowPreviewFrame> seat(makeSeat());
+        ScriptedPlayer player;
+        PreviewVideoHolder holder(student, VideoSourceRemotePlayer, &player, seat.get(), StreamTypeVideoAudio, false);
+        holder.render();
+        devices()->setRemoteDeviceStatus(QStringLiteral("s1"), StreamTypeVideo, StreamDeviceStatusMuted);
+        EXPECT_EQ(seatFrameOf(seat.get()) != nullptr, c.placeholder) << qPrintable(when);
+    }
+}
+
 TEST_F(VideoHolderTest, TheSourcesVolumeGoesToTheUsersStateAndTheSeat)
 {
     ScriptedPlayer player, otherPlayer;
