@@ -4,6 +4,8 @@ namespace parlo {
 
 namespace {
 
+// Most significant byte first, so the 8-byte fields carry the bytes htonll would lay in memory,
+// with no host byte-order question.
 template <typename T>
 unsigned char *put(unsigned char *p, T value)
 {
