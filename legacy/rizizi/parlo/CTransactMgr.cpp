@@ -307,6 +307,8 @@ LRESULT CTransactMgr::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL &)
     return 0;
 }
 
+// The protocol's 120 s and 60 s are the defaults of settings: a deployment against a nearby service
+// (or a test of a relogin) may shorten them without a build.
 int CTransactMgr::StartLoginTimer()
 {
     KillTimer(LoginTimer);
