@@ -209,6 +209,28 @@ TEST(packetParser, CipherModesOneAndTwo)
     EXPECT_EQ(packed("", 2).size(), 48u);
 }
 
+// Enciphered bodies around the block and the 2048-byte thresholds: the cipher's out block must
+// hold the padding and the tail, and large frames must be deciphered whole.
+TEST(packetParser, EncipheredBodiesOfEverySizeComeBackWhole)
+{
+    for (int mode : {1, 2}) {
+        for (std::size_t n : {std::size_t(1), std::size_t(15), std::size_t(16), std::size_t(17),
+                              std::size_t(1999), std::size_t(2001), std::size_t(65535)}) {
+            std::string plain(n, '\0');
+            for (std::size_t i = 0; i < n; ++i)
+                plain[i] = char(i * 7 + mode);
+            const std::string frame = packed(plain, mode);
+            const std::size_t expected = 48 + 16 * (n / 16 + 1);
+            ASSERT_EQ(frame.size(), expected) << mode << " " << n;
+            EXPECT_EQ(readBigEndian32(reinterpret_cast<const unsigned char *>(frame.data()) + 2), expected);
+            EXPECT_EQ(static_cast<unsigned char>(frame.back()), 0xDE) << mode << " " << n;
+            std::string body;
+            ASSERT_EQ(received(frame, body, nullptr, {frame.size() / 2}), 0) << mode << " " << n;
+            EXPECT_EQ(body, plain) << mode << " " << n;
+        }
+    }
+}
+
 TEST(packetParser, WrongKeyAndDamagedCiphertextsFailWithDecryptPacket)
 {
     const std::string frame = packed(std::string(20, 'k'), 2);
