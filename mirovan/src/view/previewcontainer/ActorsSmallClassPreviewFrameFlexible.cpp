@@ -629,7 +629,9 @@ void ActorsSmallClassPreviewFrameFlexible::onNextPreviewPageClick()
 
 void ActorsSmallClassPreviewFrameFlexible::removeActorPreview(const QString &actorId, StreamType streamType)
 {
-    if (PreviewVideoHolder *holder = getActorPreviewById(actorId)) {
+    PreviewVideoHolder *holder = getActorPreviewById(actorId);
+    const int before = previews.size();
+    if (holder) {
         removeJoinedStudent(actorId);
         SeatInfo *seat = recordOf(holder);
         const int index = seat ? studentSeats_.indexOf(seat) : -1;
@@ -643,7 +645,9 @@ void ActorsSmallClassPreviewFrameFlexible::removeActorPreview(const QString &act
     const User *user = removeSeatedPreview(actorId, streamType);
     updateStudentSeatsShow5(0);
     mayShowLayoutSwitch(true);
-    emit signal_previewRemoved(actorId, user ? user->getType() : QString());
+    // A kept seat holder is announced here; the base announces one that went, and no seat, nothing.
+    if (holder && previews.size() == before)
+        emit signal_previewRemoved(actorId, user ? user->getType() : QString());
 }
 
 void ActorsSmallClassPreviewFrameFlexible::removeActorPreviewByHolder(const PreviewVideoHolder *holder)

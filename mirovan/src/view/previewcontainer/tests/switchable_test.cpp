@@ -11,6 +11,8 @@
 #include "view/previewframe/PreviewPageWidget.h"
 #include "view/previewframe/PreviewStatusBar.h"
 
+#include <QSignalSpy>
+
 using namespace seatcontainertest;
 
 namespace {
@@ -332,3 +334,24 @@ TEST_F(SwitchableTest, TheGridPutsEverySeatInARowByItsNumberBesideTheTeacher)
 }
 
 } // namespace
+
+// The share's seat strip and the gather view drop a seat on this announcement: once for a student
+// who leaves his kept seat, never for somebody the container does not seat.
+TEST_F(SwitchableTest, ARemovalIsAnnouncedOnceAndOnlyForASeatedUser)
+{
+    struct Case
+    {
+        const char *id;
+        int announced;
+    };
+    const Case cases[] = {{"2", 1}, {"77", 0}};
+    for (const Case &c : cases) {
+        open();
+        seatStudents(numbers(3), 3);
+        QSignalSpy removed(strip, &ActorsPreviewFrame::signal_previewRemoved);
+        container->removeActorPreview(QString::fromLatin1(c.id), StreamTypeVideoAudio);
+        EXPECT_EQ(removed.size(), c.announced) << c.id;
+        container.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
