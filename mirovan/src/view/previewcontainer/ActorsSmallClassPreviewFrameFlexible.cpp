@@ -741,8 +741,10 @@ FloatPreviewFrame *ActorsSmallClassPreviewFrameFlexible::changePreviewToFloat(co
             if (me() && me()->isAssistant())
                 playWindowStream(window);
         }
+        // Only a seat that floats takes the switch away: a refused move leaves nothing to bring
+        // back, so the switch would stay hidden with every seat in the container.
+        setChangeLayoutButtonVisible(false);
     }
-    setChangeLayoutButtonVisible(false);
     return window;
 }
 

@@ -355,3 +355,18 @@ TEST_F(SwitchableTest, ARemovalIsAnnouncedOnceAndOnlyForASeatedUser)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
+
+// A seat refused the platform (a screen share runs) stays seated, and the teacher keeps the switch.
+TEST_F(SwitchableTest, ASeatRefusedThePlatformLeavesTheLayoutSwitch)
+{
+    open();
+    seatStudents(numbers(3), 3);
+    ASSERT_TRUE(strip->isLayoutSwitchShown());
+    context()->getClassController()->setScreenSharing(true);
+    FloatPreviewFrame *window = nullptr;
+    answering([](ConfirmDialog *dialog) { dialog->reject(); },
+              [&] { window = strip->changePreviewToFloat(QStringLiteral("2"), StreamTypeVideoAudio); });
+    context()->getClassController()->setScreenSharing(false);
+    EXPECT_EQ(window, nullptr);
+    EXPECT_TRUE(strip->isLayoutSwitchShown());
+}
