@@ -118,6 +118,72 @@ TEST_F(ClassMgrTest, AnEnterWithNothingSetStillGoesOutAndIsAnswered)
     EXPECT_EQ(sent[0].uid, 101u);
 }
 
+TEST_F(ClassMgrTest, EveryRequestFieldGoesOutUnderItsOwnName)
+{
+    // Distinct values, so a field copied into a neighbour's place shows.
+    ClassEnter_C2S enter;
+    enter.inside_org = 11;
+    enter.out_org = 12;
+    enter.cid = 13;
+    enter.str_cid = "14";
+    enter.course_id = 15;
+    enter.usr_name = u"N\u00e9";
+    enter.avatar = u"\u4e2dA";
+    enter.class_play_mode = 16;
+    enter.class_type = 17;
+    enter.usr_role = 65535; // widened, not sign-extended
+    enter.reserved = 19;
+    EXPECT_EQ(classA->EnterClass(&enter), 0);
+    ClassLeave_C2S leave;
+    leave.seq = 8;
+    leave.inside_org = 21;
+    leave.out_org = 22;
+    leave.cid = 14;
+    leave.course_id = 24;
+    EXPECT_EQ(classA->LeaveClass(&leave), 0);
+    ASSERT_TRUE(processUntil([&] { return sinkA.events.size() == 2; }, 5000));
+
+    const auto enters = acc.received(0x70001);
+    ASSERT_EQ(enters.size(), 1);
+    ClientPacketClass::EnterClass_C2S e;
+    ASSERT_TRUE(e.ParseFromArray(enters[0].body.constData(), enters[0].body.size()));
+    EXPECT_EQ(e.inside_org(), 11);
+    EXPECT_EQ(e.out_org(), 12);
+    EXPECT_EQ(e.cid(), 13);
+    EXPECT_EQ(e.str_cid(), "14");
+    EXPECT_EQ(e.course_id(), 15);
+    EXPECT_EQ(e.usr_name(), "N\xc3\xa9");
+    EXPECT_EQ(e.avatar(), "\xe4\xb8\xad" "A");
+    EXPECT_EQ(e.class_play_mode(), 16);
+    EXPECT_EQ(e.class_type(), 17);
+    EXPECT_EQ(e.usr_role(), 65535);
+    EXPECT_EQ(e.reserved(), 19);
+
+    const auto leaves = acc.received(0x70005);
+    ASSERT_EQ(leaves.size(), 1);
+    EXPECT_EQ(leaves[0].seq, 8u);
+    ClientPacketClass::LeaveClass_C2S l;
+    ASSERT_TRUE(l.ParseFromArray(leaves[0].body.constData(), leaves[0].body.size()));
+    EXPECT_EQ(l.inside_org(), 21);
+    EXPECT_EQ(l.out_org(), 22);
+    EXPECT_EQ(l.cid(), 14);
+    EXPECT_EQ(l.course_id(), 24);
+    EXPECT_EQ(l.class_type(), 0);
+    EXPECT_EQ(l.reserved(), 0);
+
+    // The results as the service filled them, field for field.
+    EXPECT_EQ(sinkA.events, (std::vector<std::string>{"enter", "leave"}));
+    EXPECT_EQ(sinkA.enter.inside_org, 11);
+    EXPECT_EQ(sinkA.enter.out_org, 12);
+    EXPECT_EQ(sinkA.enter.cid, 14);
+    EXPECT_EQ(sinkA.enter.course_id, 15);
+    EXPECT_EQ(sinkA.enter.server_time, 1700000000);
+    EXPECT_EQ(sinkA.leave.inside_org, 21);
+    EXPECT_EQ(sinkA.leave.out_org, 22);
+    EXPECT_EQ(sinkA.leave.cid, 14);
+    EXPECT_EQ(sinkA.leave.course_id, 24);
+}
+
 TEST_F(ClassMgrTest, ReceivedNumbersAreCutToTheirRecordWidths)
 {
     acc.sendRaw(LegacyWhiteboardProtocol::pubMemFrame(9, 1, 5, 4294967295LL, 65537, 70000, "\xe4\xb8\xad"));
