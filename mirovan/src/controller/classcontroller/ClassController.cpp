@@ -9,6 +9,7 @@
 #include "model/User.h"
 #include "model/serialization/StateLocalSaver.h"
 
+#include <QDebug>
 #include <QStringList>
 #include <algorithm>
 
@@ -309,9 +310,14 @@ void ClassController::setLocalStreamAdded(bool added)
 
 int ClassController::getMaxAuthNumber() const
 {
+    const QString text = configValue(QStringLiteral("maxAuthNumber"));
     bool number = false;
-    const int value = configValue(QStringLiteral("maxAuthNumber")).toInt(&number, 10);
-    return number ? value : 8;
+    const int value = text.toInt(&number, 10);
+    if (number)
+        return value;
+    if (!text.isEmpty())
+        qWarning().noquote() << "ClassController::getMaxAuthNumber: maxAuthNumber is not a number: " + text + ", 8 used";
+    return 8;
 }
 
 void ClassController::reset()

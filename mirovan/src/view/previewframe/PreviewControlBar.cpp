@@ -17,7 +17,6 @@
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
-#include "view/previewframe/SeatHints.h"
 #include "view/previewframe/VideoHolder.h"
 
 #include <QDebug>
@@ -490,7 +489,7 @@ void PreviewControlBar::authorizeOperation()
     qDebug() << "PreviewControlBar::authorizeOperation: " << grant;
     ClassController *controller = classController();
     if (grant && qobject_cast<TeacherClassController *>(controller)) {
-        const int limit = seathints::maxAuthorizeNumber();
+        const int limit = controller->getMaxAuthNumber();
         if (UserManager::instance()->countAuthorizedStudents() >= limit) {
             QString tip = text("authMaxNumberTipSingle");
             if (tip.isEmpty())

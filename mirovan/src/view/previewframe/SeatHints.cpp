@@ -26,19 +26,6 @@ QString localStreamName(bool primary)
     return controller->getCameraStreamId();
 }
 
-int maxAuthorizeNumber()
-{
-    ClientContext *context = ClientContext::instance();
-    const QString text = context ? context->getConfigValue(QStringLiteral("maxAuthNumber")) : QString();
-    bool number = false;
-    const int value = text.toInt(&number, 10);
-    if (number)
-        return value;
-    if (!text.isEmpty())
-        qWarning().noquote() << "seathints::maxAuthorizeNumber: maxAuthNumber is not a number: " + text + ", 8 used";
-    return 8;
-}
-
 void requestUserReward(const QString &userId)
 {
     ClientContext *context = ClientContext::instance();

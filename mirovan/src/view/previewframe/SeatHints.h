@@ -10,9 +10,6 @@ namespace seathints {
 bool canShowVideoDeviceHint();
 // The local stream name; for the core video (primary) of a large class the large-class stream.
 QString localStreamName(bool primary);
-// The setting "maxAuthNumber": the most students authorised at once; 8 when it is absent or not a
-// number, the latter logged.
-int maxAuthorizeNumber();
 // Asks the class reward for the user's reward count when the class has one.
 void requestUserReward(const QString &userId);
 

@@ -172,10 +172,10 @@ TEST_F(SeatBarsTest, AGrantBeyondTheLimitIsRefusedAndAGrantOtherwiseIsSent)
     {
         qortest::LogCapture log;
         setConfig("maxAuthNumber", "not a number");
-        EXPECT_EQ(seathints::maxAuthorizeNumber(), 8);
+        EXPECT_EQ(context()->getClassController()->getMaxAuthNumber(), 8);
         EXPECT_TRUE(log.contains("maxAuthNumber is not a number: not a number, 8 used"));
         setConfig("maxAuthNumber", "");
-        EXPECT_EQ(seathints::maxAuthorizeNumber(), 8);
+        EXPECT_EQ(context()->getClassController()->getMaxAuthNumber(), 8);
     }
     setConfig("maxAuthNumber", "1");
     UserManager::instance()->addOrUpdateUser("s2", "Second", "student", QString(), QString());
