@@ -5,6 +5,7 @@
 #include "adapter/streamcontext/StreamContext.h"
 #include "controller/connectstatehandler/CommandController.h"
 #include "controller/devicecontroller/DeviceController.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/serialization/StateLocalSaver.h"
@@ -316,7 +317,7 @@ int ClassController::getMaxAuthNumber() const
     if (number)
         return value;
     if (!text.isEmpty())
-        qWarning().noquote() << "ClassController::getMaxAuthNumber: maxAuthNumber is not a number: " + text + ", 8 used";
+        qWarning().noquote() << "ClassController::getMaxAuthNumber: maxAuthNumber is not a number: " + loggedMessage(text) + ", 8 used";
     return 8;
 }
 
