@@ -119,22 +119,41 @@ TEST_F(TeacherShareTest, ASourceChosenAfterTheClassroomPageWentStartsNoShare)
     EXPECT_FALSE(context()->getClassController() && context()->getClassController()->isScreenSharing());
 }
 
-class TeacherShareResetWhileChoosing : public TeacherShareTest, public ::testing::WithParamInterface<bool>
+struct WhileChoosing
+{
+    const char *name;
+    bool classEnds; // the class ends, or it is left (the page resets its board)
+    bool start;     // then the source is started, or the choice is cancelled
+};
+
+void PrintTo(const WhileChoosing &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TeacherShareWhileChoosing : public TeacherShareTest, public ::testing::WithParamInterface<WhileChoosing>
 {
 };
 
-// The class is left (the page resets its board) while the teacher still chooses the source.
-TEST_P(TeacherShareResetWhileChoosing, StartsNoShare)
+// The class is left or ends while the teacher still chooses the source: the share that was
+// not yet started is announced as stopped, and none starts after it.
+TEST_P(TeacherShareWhileChoosing, StartsNoShare)
 {
-    const bool start = GetParam();
+    const WhileChoosing c = GetParam();
     joinRunningClass({"s1"});
     ASSERT_TRUE(context()->isNewScreenShare());
+    ClassEntry *entry = context()->getCurrentClass();
     answerer->custom = [&](QWidget *dialog) {
         auto *source = qobject_cast<ScreenshareDialog *>(dialog);
         if (!source)
             return false;
-        QMetaObject::invokeMethod(board(), [this] { board()->reset(); }, Qt::QueuedConnection);
-        if (start)
+        if (c.classEnds) {
+            entry->setStatus(3);
+            emit NotificationCenter::instance()->signal_classEnd(entry);
+        } else {
+            QMetaObject::invokeMethod(board(), [this] { board()->reset(); }, Qt::QueuedConnection);
+        }
+        if (c.start)
             QMetaObject::invokeMethod(source->startButton(), "click", Qt::QueuedConnection);
         else
             QMetaObject::invokeMethod(source, "reject", Qt::QueuedConnection);
@@ -147,37 +166,19 @@ TEST_P(TeacherShareResetWhileChoosing, StartsNoShare)
     EXPECT_FALSE(board()->isScreenSharing());
     EXPECT_EQ(board()->screenshareManager(), nullptr);
     EXPECT_TRUE(recordTypes.isEmpty());
-    EXPECT_EQ(unshared.count(), 1);
+    if (c.classEnds)
+        EXPECT_FALSE(unshared.isEmpty());
+    else
+        EXPECT_EQ(unshared.count(), 1);
+    EXPECT_FALSE(context()->getClassController()->isScreenSharing());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-INSTANTIATE_TEST_SUITE_P(StartOrCancel, TeacherShareResetWhileChoosing, ::testing::Bool());
-
-// The class ends while the source is chosen: its end found no share to stop, and none starts after it.
-TEST_F(TeacherShareTest, ASourceChosenAfterTheClassEndedStartsNoShare)
-{
-    joinRunningClass({"s1"});
-    ASSERT_TRUE(context()->isNewScreenShare());
-    ClassEntry *entry = context()->getCurrentClass();
-    answerer->custom = [&](QWidget *dialog) {
-        auto *source = qobject_cast<ScreenshareDialog *>(dialog);
-        if (!source)
-            return false;
-        entry->setStatus(3);
-        emit NotificationCenter::instance()->signal_classEnd(entry);
-        QMetaObject::invokeMethod(source->startButton(), "click", Qt::QueuedConnection);
-        return true;
-    };
-    QSignalSpy recordTypes(board(), &TeacherClassBoard::signal_updateRecordType);
-    QSignalSpy unshared(board(), &TeacherClassBoard::signal_unShareScreen);
-    emit board()->floatExploreFrame()->signal_shareScreen();
-    answerer->custom = nullptr;
-    EXPECT_FALSE(board()->isScreenSharing());
-    EXPECT_TRUE(recordTypes.isEmpty());
-    EXPECT_FALSE(unshared.isEmpty());
-    EXPECT_FALSE(context()->getClassController()->isScreenSharing());
-    EXPECT_EQ(board()->screenshareManager(), nullptr);
-}
+INSTANTIATE_TEST_SUITE_P(Cases, TeacherShareWhileChoosing,
+                         ::testing::Values(WhileChoosing{"LeftThenStarted", false, true},
+                                           WhileChoosing{"LeftThenCancelled", false, false},
+                                           WhileChoosing{"EndedThenStarted", true, true}),
+                         [](const ::testing::TestParamInfo<WhileChoosing> &info) { return std::string(info.param.name); });
 
 TEST_F(TeacherShareTest, TheCoursewareIsMaskedWhileSharedAndACaptureErrorEndsTheShare)
 {
