@@ -5,6 +5,7 @@
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/streamcontext/StreamContext.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
@@ -602,7 +603,7 @@ void RyPreviewStatusBar::onMemberOffline(QString userid, bool islogout)
 {
     if (!showsPresenceOf(userid))
         return;
-    qDebug() << "RyPreviewStatusBar::onMemberOffline:" << userid << islogout;
+    qDebug().noquote() << "RyPreviewStatusBar::onMemberOffline:" << loggedMessage(userid) << islogout;
     offlineLabel_->show();
 }
 
@@ -610,7 +611,7 @@ void RyPreviewStatusBar::onMemberOnline(OnlineMemberItem member)
 {
     if (!showsPresenceOf(member.userId))
         return;
-    qDebug() << "RyPreviewStatusBar::onMemberOnline:" << member.userId;
+    qDebug().noquote() << "RyPreviewStatusBar::onMemberOnline:" << loggedMessage(member.userId);
     offlineLabel_->hide();
 }
 

@@ -645,6 +645,32 @@ TEST_F(SeatBarsTest, TheSlimStripAndTheAssistantsNetworkButton)
     ASSERT_TRUE(qortest::waitUntil([&] { return status.offlineLabel()->isHidden(); }));
 }
 
+TEST_F(SeatBarsTest, PresenceLinesCarryTheReceivedIdCutAndOnOneLine)
+{
+    enterAs("teacher", "1vsN");
+    const QString id = "s9\nRyPreviewStatusBar::forged\r" + QString(20000, QChar('x'));
+    User *sender = UserManager::instance()->addOrUpdateUser(id, "Sam", "student", QString(), QString());
+    holdInSeat(sender, false);
+    RyPreviewStatusBarEx status(seat->foregroundFrame(), holder.get());
+    status.setup();
+    holder->render();
+    OnlineListCommunicator *members = MsgChannelManager::instance()->getOnlineListCommunicator();
+    qortest::LogCapture log;
+    emit members->signal_StudentOffline(id, false);
+    ASSERT_TRUE(qortest::waitUntil([&] { return !status.offlineLabel()->isHidden(); }));
+    OnlineMemberItem back;
+    back.userId = id;
+    emit members->signal_StudentEnterRoom(back);
+    ASSERT_TRUE(qortest::waitUntil([&] { return status.offlineLabel()->isHidden(); }));
+    for (const char *label : {"RyPreviewStatusBar::onMemberOffline: ", "RyPreviewStatusBar::onMemberOnline: "}) {
+        const QStringList lines = log.messagesWith(label);
+        ASSERT_EQ(lines.size(), 1) << label;
+        EXPECT_TRUE(lines.first().contains(label + loggedMessage(id))) << label;
+        EXPECT_FALSE(qortest::hasControlCharacter(lines.first())) << label;
+        EXPECT_LT(lines.first().size(), 2000) << label;
+    }
+}
+
 // The pointer over a seat shows its bar's buttons and tells the container, which lends the seat its
 // control frame; while the seat's network popup is open the pointer belongs to the popup.
 TEST_F(SeatBarsTest, HoverShowsTheBarsContentAndAnnouncesTheSeatUnlessItsNetworkPopupIsOpen)
