@@ -294,15 +294,16 @@ void CConnectMgr::AppendAccessServers(
         // The line names the kept servers only; a skipped one has its own line.
         line += text + ":";
         for (std::int32_t port : ports)
-            line += std::to_string(std::uint16_t(port)) + ",";
+            line += std::to_string(port) + ",";
         line += "|";
         for (std::int32_t value : ports) {
-            const auto port = std::uint16_t(value);
-            // Nothing listens on port 0: an attempt there would only fail.
-            if (port == 0) {
-                ACE_ERROR((LM_ERROR, "acc host skipped : ip = %s, port = 0\n", text.c_str()));
+            // Nothing listens on port 0, and a value outside 16 bits is a broken reply rather than a
+            // port to cut: cut, it would name another service of that server.
+            if (value <= 0 || value > 0xFFFF) {
+                ACE_ERROR((LM_ERROR, "acc host skipped : ip = %s, port = %d\n", text.c_str(), int(value)));
                 continue;
             }
+            const auto port = std::uint16_t(value);
             bool held = false;
             for (std::uint16_t p : entry->ports)
                 held = held || p == port;

@@ -314,9 +314,11 @@ TEST_F(ConnectMgrTest, FailedFirstCyclesReportTheirStateAndDoNotRetry)
         {"no load balancer host", [](ConnectMgrTest &) { ParloSettings::instance().setLbs("", {6000, 80}); },
          LbsExhausted},
         {"empty access list", [](ConnectMgrTest &t) { t.lbsProtocol.setLbsServers({}); }, AccessExhausted},
+        // Ports beyond 16 bits would name the access server's own port once cut.
         {"only unusable access servers", [](ConnectMgrTest &t) {
+             const qint32 port = t.acc.port();
              t.lbsProtocol.setLbsServers({{0x00000001, {80}}, {0xE0000001, {80}}, {0xFFFFFFFF, {80}},
-                                          {Loopback, {0}}});
+                                          {Loopback, {0, port + 65536, port - 65536}}});
          }, AccessExhausted},
         {"access server never answers", [](ConnectMgrTest &t) { t.accProtocol.setSilent(true); }, LoginTimedOut},
         {"login refused", [](ConnectMgrTest &t) { t.accProtocol.setLoginRefusal(QStringLiteral("42"), 5); }, Idle},
