@@ -925,6 +925,9 @@ bool FloatPreviewFrame::winEvent(MSG *message, long *)
     if (!m_isTeacher || QWidget::mouseGrabber() != this)
         return false;
     const QPoint point(GET_X_LPARAM(message->lParam), GET_Y_LPARAM(message->lParam));
+    // Where the cursor was: the point is relative to the window as it stood when the message came,
+    // before the first move's jump shifts it.
+    const QPoint global = mapToGlobal(point);
     if (message->message == WM_MOUSEMOVE && (message->wParam & MK_LBUTTON)) {
         if (!m_pressPos) {
             m_isDragging = true;
@@ -937,12 +940,12 @@ bool FloatPreviewFrame::winEvent(MSG *message, long *)
                 qDebug() << "upplatform:FloatPreviewFrame::winEvent:mousePressEvent:";
             mousePressEvent(&press);
         }
-        QMouseEvent move(QEvent::MouseMove, point, mapToGlobal(point), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, point, global, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         if (isDebugLogEnabled)
             qDebug() << "upplatform:FloatPreviewFrame::winEvent:mouseMoveEvent:";
         mouseMoveEvent(&move);
     } else if (message->message == WM_LBUTTONUP) {
-        QMouseEvent release(QEvent::MouseButtonRelease, point, mapToGlobal(point), Qt::LeftButton, Qt::NoButton,
+        QMouseEvent release(QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton,
                             Qt::NoModifier);
         if (isDebugLogEnabled)
             qDebug() << "upplatform:FloatPreviewFrame::winEvent:mouseReleaseEvent:";

@@ -405,6 +405,7 @@ TEST_F(FloatSeatTest, ACapturedDragFromASeatCentresTheWindowUnderTheCursorAndDro
     EXPECT_TRUE(window->isDragging());
     // The first captured move takes the window's centre as the press point.
     const QPoint centre(window->width() / 2, window->height() / 2);
+    EXPECT_EQ(window->pos(), cursor - centre) << "the first move leaves the window centred under the cursor";
     const QPoint later = cursor + QPoint(-40, 30);
     EXPECT_FALSE(message(WM_MOUSEMOVE, MK_LBUTTON, later));
     EXPECT_EQ(window->pos(), later - centre);
