@@ -549,6 +549,10 @@ void FloatPreviewFrame::toEndState()
 {
     qDebug() << "upplatform:FloatPreviewFrame::toEndState:" << this;
     onDrop();
+    // No release will come to end the capture taken at the drag out of the seat: kept, it would
+    // take the teacher's next press anywhere and drag this window with it.
+    if (m_isMouseGrabbed)
+        setMouseGrabbed(false);
 }
 
 void FloatPreviewFrame::onDrop()
@@ -673,7 +677,8 @@ void FloatPreviewFrame::dropOnWidgetAutoAdjust(QWidget *target, const QRect &rec
         return;
     }
     m_posInTarget = target->mapFromGlobal(rect.topLeft());
-    // Snap back into the cell the arrangement gave, wherever on screen that cell lies.
+    // Snap back into the cell the arrangement gave, even one on the screen's left or top edge
+    // (x or y 0): a stage at the screen's corner puts its first cells there.
     if (m_hasTargetRect)
         setGeometry(m_targetRect);
     adjustSize();

@@ -416,6 +416,22 @@ TEST_F(FloatSeatTest, ACapturedDragFromASeatCentresTheWindowUnderTheCursorAndDro
     EXPECT_NE(QWidget::mouseGrabber(), window);
 }
 
+TEST_F(FloatSeatTest, AWindowWhoseButtonIsAlreadyUpLandsWhereItIsAndLetsGoOfTheMouse)
+{
+    // Made under the cursor over the stage, holding the mouse as a drag out of a seat does.
+    FloatPreviewFrame *window = floating(QRect(stage->mapToGlobal(QPoint(100, 100)), QSize(240, 180)),
+                                         {stage.get()});
+    window->setMouseGrabbed(true);
+    ASSERT_EQ(QWidget::mouseGrabber(), window);
+    QSignalSpy drops(window, &FloatPreviewFrame::signal_onDrop);
+    window->toEndState();
+    ASSERT_EQ(drops.count(), 1);
+    EXPECT_EQ(window->dropTarget(), stage.get());
+    EXPECT_FALSE(window->isDragging());
+    EXPECT_NE(QWidget::mouseGrabber(), window) << "the teacher's next press belongs to whatever lies under it";
+    EXPECT_FALSE(window->isMouseGrabbed());
+}
+
 TEST_F(FloatSeatTest, AWindowLargerThanTheStageShrinksToItAndIsMovedInside)
 {
     stage->resize(300, 500);
