@@ -447,6 +447,27 @@ TEST_F(FloatSeatTest, AWindowLargerThanTheStageShrinksToItAndIsMovedInside)
     EXPECT_EQ(window->followTicks(), 10);
 }
 
+TEST_F(FloatSeatTest, AWindowOnePixelOverAStageEdgeIsMovedBackByThatPixel)
+{
+    // Stage pixels 0..1199 x 0..599; the window is 100 x 75.
+    struct Case
+    {
+        QPoint corner; // in the stage's coordinates
+        QPoint expected;
+    };
+    const QList<Case> cases{{{1101, 300}, {1100, 300}}, {{-1, 300}, {0, 300}}, {{500, 526}, {500, 525}},
+                            {{500, -1}, {500, 0}}, {{1100, 525}, {1100, 525}}};
+    FloatPreviewFrame *window = floating(QRect(0, 0, 100, 75), {stage.get()});
+    window->setBorderWidth(0);
+    for (const Case &c : cases) {
+        QSignalSpy moved(window, &FloatPreviewFrame::signal_onAutoAjustPos);
+        window->dropOnWidget(stage.get(), QRect(stage->mapToGlobal(c.corner), QSize(100, 75)), false);
+        EXPECT_EQ(window->pos(), stage->mapToGlobal(c.expected)) << c.corner.x() << "," << c.corner.y();
+        EXPECT_EQ(window->size(), QSize(100, 75));
+        EXPECT_EQ(moved.count(), c.corner == c.expected ? 0 : 1) << c.corner.x() << "," << c.corner.y();
+    }
+}
+
 TEST_F(FloatSeatTest, AnArrangedWindowSnapsBackToItsCellEvenAtTheStagesCorner)
 {
     FloatPreviewAutoAdjustMgr *manager = FloatPreviewAutoAdjustMgr::instance();
