@@ -1,5 +1,6 @@
 #include "view/previewframe/FloatPreviewAutoAdjustMgr.h"
 
+#include "logtext/LoggedMessage.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
 #include "view/ClassRoomPage.h"
@@ -157,7 +158,7 @@ void FloatPreviewAutoAdjustMgr::setIsAutoAdjustOn(bool on)
 
 void FloatPreviewAutoAdjustMgr::resetFloatSeatsInfo(const QString &seatIds, bool adjust)
 {
-    qDebug() << "FloatPreviewAutoAdjustMgr::resetFloatSeatsInfo. seatsIDs:" << seatIds;
+    qDebug().noquote() << "FloatPreviewAutoAdjustMgr::resetFloatSeatsInfo. seatsIDs:" << loggedMessage(seatIds);
     QList<FloatSeatInfo> ordered;
     for (const QString &id : seatIds.split(QLatin1Char(';'))) {
         FloatSeatInfo probe;
@@ -166,7 +167,8 @@ void FloatPreviewAutoAdjustMgr::resetFloatSeatsInfo(const QString &seatIds, bool
         if (index >= 0) {
             ordered.append(m_previewList.at(index));
         } else {
-            qDebug() << "FloatPreviewAutoAdjustMgr::resetFloatSeatsInfo. id:" << id << " not in the list.";
+            qDebug().noquote() << "FloatPreviewAutoAdjustMgr::resetFloatSeatsInfo. id:" << loggedMessage(id)
+                                << " not in the list.";
             ordered.append(probe);
         }
     }
@@ -178,8 +180,8 @@ void FloatPreviewAutoAdjustMgr::resetFloatSeatsInfo(const QString &seatIds, bool
 void FloatPreviewAutoAdjustMgr::addFloatSeatInfo(const QString &id, bool isHere, FloatPreviewFrame *frame,
                                                  bool needAdjust)
 {
-    qDebug() << "FloatPreviewAutoAdjustMgr::addFloatSeatInfo. before add. length:" << m_previewList.size()
-             << "  id:" << id << "   isHere:" << isHere << "   needAdjust:" << needAdjust;
+    qDebug().noquote() << "FloatPreviewAutoAdjustMgr::addFloatSeatInfo. before add. length:" << m_previewList.size()
+                       << "  id:" << loggedMessage(id) << "   isHere:" << isHere << "   needAdjust:" << needAdjust;
     bool found = false;
     for (FloatSeatInfo &seat : m_previewList) {
         if (seat.id == id) {
@@ -210,12 +212,13 @@ void FloatPreviewAutoAdjustMgr::removeFloatSeatInfo(FloatPreviewFrame *frame)
 
 void FloatPreviewAutoAdjustMgr::removeFloatSeatInfo(const QString &id)
 {
-    qDebug() << "FloatPreviewAutoAdjustMgr::removeFloatSeatInfo. before remove. length:" << m_previewList.size()
-             << " id to be removed:" << id;
+    qDebug().noquote() << "FloatPreviewAutoAdjustMgr::removeFloatSeatInfo. before remove. length:" << m_previewList.size()
+                       << " id to be removed:" << loggedMessage(id);
     for (int i = m_previewList.size() - 1; i >= 0; --i) {
         if (m_previewList.at(i).id == id) {
             m_previewList.removeAt(i);
-            qDebug() << "FloatPreviewAutoAdjustMgr::removeFloatSeatInfoview. " << " id is removed:" << id;
+            qDebug().noquote() << "FloatPreviewAutoAdjustMgr::removeFloatSeatInfoview. " << " id is removed:"
+                               << loggedMessage(id);
         }
     }
     adjustFloatSeatPos(FloatPreviewFrame::PosTypeCell);

@@ -1,4 +1,5 @@
 #include "SeatFixture.h"
+#include "TestSupport.h"
 
 #include "report/SensorsReportManager.h"
 #include "view/previewframe/FloatPreviewAutoAdjustMgr.h"
@@ -134,6 +135,21 @@ TEST_F(FloatSeatTest, TheTeachersOrderIsFollowedAndAbsentSeatsKeepTheirPlace)
     manager->resetFloatSeatsInfo("", false);
     ASSERT_EQ(manager->seats().size(), 1);
     EXPECT_TRUE(manager->seats().at(0).id.isEmpty());
+}
+
+// The seat order comes from the teacher's command: an oversized or broken id text is logged cut,
+// on one line, whether it reorders, adds or removes a seat.
+TEST_F(FloatSeatTest, ReceivedSeatIdsAreLoggedCutAndOnOneLine)
+{
+    FloatPreviewAutoAdjustMgr *manager = FloatPreviewAutoAdjustMgr::instance();
+    const QString huge = QString(20000, QLatin1Char('x')) + QStringLiteral("\nforged line");
+    qortest::LogCapture log;
+    manager->resetFloatSeatsInfo(huge + QStringLiteral(";a"), false);
+    manager->addFloatSeatInfo(huge, true, floating(QRect(10, 10, 240, 180)), false);
+    manager->removeFloatSeatInfo(huge);
+    EXPECT_TRUE(log.contains("FloatPreviewAutoAdjustMgr::resetFloatSeatsInfo. id:"));
+    EXPECT_TRUE(log.contains("FloatPreviewAutoAdjustMgr::removeFloatSeatInfoview. "));
+    qortest::expectLinesWholeAndBounded(log, 12000);
 }
 
 TEST_F(FloatSeatTest, TurningTheArrangementOffCentresEveryWindowAtAFixedHeight)
