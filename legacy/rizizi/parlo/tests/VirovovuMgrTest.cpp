@@ -304,6 +304,50 @@ TEST_F(VirovovuMgrTest, AStrokeAbove65535BytesIsRefusedAndNothingSent)
     EXPECT_EQ(sinkA.stroke.uid_draw_id, 2);
 }
 
+TEST_F(VirovovuMgrTest, AStrokeOfExactly65535BytesGoesOutAndOneByteMoreDoesNot)
+{
+    // The sent stroke as the server decoded it is the model for sizing the picture address.
+    VirovovuMouseMsg_C2S probe = stroke("p1", 1);
+    ASSERT_EQ(boardA->VirovovuMouseMsg(&probe), 0);
+    ASSERT_TRUE(waitFor(sinkA, 0x80001));
+    auto model = lastSent<pb::VirovovuMouseMsg_C2S>(0x80001);
+    const auto urlLengthFor = [&model](std::size_t size) {
+        for (std::size_t length = size - 200; length < size; ++length) {
+            model.mutable_brush_data()->set_texture_url(std::string(length, 'u'));
+            if (model.ByteSizeLong() == size)
+                return length;
+        }
+        return std::size_t(0);
+    };
+
+    const struct
+    {
+        std::size_t size;
+        int result;
+    } cases[] = {{65535, 0}, {65536, -1}};
+    int sent = 1;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::size_t length = urlLengthFor(c.size);
+        ASSERT_NE(length, 0u);
+        VirovovuMouseMsg_C2S request = stroke("p1", 1);
+        request.brush.texture_url.assign(length, 'u');
+        AceLogCapture log;
+        EXPECT_EQ(boardA->VirovovuMouseMsg(&request), c.result);
+        EXPECT_EQ(log.contains("virovovu_mgr: packet_body error\n"), c.result != 0) << log.text();
+        if (c.result == 0) {
+            ++sent;
+            ASSERT_TRUE(waitFor(sinkA, 0x80001, sent));
+            EXPECT_EQ(std::size_t(acc.received(0x80001).last().body.size()), c.size);
+        }
+    }
+    // A later stroke's answer comes after anything the refused one could have sent.
+    VirovovuMouseMsg_C2S last = stroke("p1", 2);
+    ASSERT_EQ(boardA->VirovovuMouseMsg(&last), 0);
+    ASSERT_TRUE(waitFor(sinkA, 0x80001, sent + 1));
+    EXPECT_EQ(acc.received(0x80001).size(), sent + 1);
+}
+
 TEST_F(VirovovuMgrTest, ALongStrokeIsPulledInPiecesAndRepliesCanBeStaleDroppedOrLate)
 {
     VirovovuMouseMsg_C2S longStroke = stroke("long", 1);
