@@ -74,8 +74,8 @@ int CTransactBase::UnpackBody(TPacketRecord *record, SPacketBodyBase *body, void
 
 namespace {
 
-// A body whose command id is chosen at run time. It stands in for the per-command body types: a
-// sent body only gives its id and a received one is only a container, so one type serves them all.
+// A body whose command id is chosen at run time, for the sends and receipts by command id: a sent
+// body only gives its id and a received one is only a container, so one type serves them all.
 struct SendBodyOf : SPacketBodyBase
 {
     explicit SendBodyOf(std::uint32_t id) : id(id) {}
@@ -88,6 +88,13 @@ constexpr std::size_t MaxMessageSize = 0xFFFF;
 } // namespace
 
 int CTransactBase::SendMessage(std::uint32_t cmdId, const google::protobuf::MessageLite &message, std::uint32_t seq,
+                               std::uint32_t tagLow, std::uint32_t tagHigh, const char *source)
+{
+    SendBodyOf body(cmdId);
+    return SendMessage(body, message, seq, tagLow, tagHigh, source);
+}
+
+int CTransactBase::SendMessage(SPacketBodyBase &body, const google::protobuf::MessageLite &message, std::uint32_t seq,
                                std::uint32_t tagLow, std::uint32_t tagHigh, const char *source)
 {
     const std::size_t size = message.ByteSizeLong();
@@ -105,7 +112,6 @@ int CTransactBase::SendMessage(std::uint32_t cmdId, const google::protobuf::Mess
         return -1;
     }
     block->wr_ptr(size);
-    SendBodyOf body(cmdId);
     body.set(block);
     SendBody(&body, seq, tagLow, tagHigh);
     return 0;
@@ -113,12 +119,17 @@ int CTransactBase::SendMessage(std::uint32_t cmdId, const google::protobuf::Mess
 
 int CTransactBase::ReceiveMessage(TPacketRecord *record, google::protobuf::Message &message)
 {
-    SendBodyOf body(record->header.cmd_id);
-    if (UnpackBody(record, &body, nullptr) != 0) {
+    SendBodyOf holder(record->header.cmd_id);
+    return ReceiveMessage(record, holder, message);
+}
+
+int CTransactBase::ReceiveMessage(TPacketRecord *record, SPacketBodyBase &holder, google::protobuf::Message &message)
+{
+    if (UnpackBody(record, &holder, nullptr) != 0) {
         ACE_ERROR((LM_ERROR, "unpacket_body error\n"));
         return -1;
     }
-    if (!ClientProto::parseBody(message, body.data(), body.size())) {
+    if (!ClientProto::parseBody(message, holder.data(), holder.size())) {
         ACE_ERROR((LM_ERROR, "parse pb error\n"));
         return -1;
     }

@@ -43,9 +43,14 @@ public:
     // sender's place at the head of that log line.
     int SendMessage(std::uint32_t cmdId, const google::protobuf::MessageLite &message, std::uint32_t seq = 0,
                     std::uint32_t tagLow = 0, std::uint32_t tagHigh = 0, const char *source = nullptr);
+    // The same into an empty body of the request's own type, which gives the command id.
+    int SendMessage(SPacketBodyBase &body, const google::protobuf::MessageLite &message, std::uint32_t seq = 0,
+                    std::uint32_t tagLow = 0, std::uint32_t tagHigh = 0, const char *source = nullptr);
     // The common receive: unpack ("unpacket_body error") and parse ("parse pb error"). -1 on
     // either failure; the message is then not to be used.
     int ReceiveMessage(TPacketRecord *record, google::protobuf::Message &message);
+    // The same through an empty holder of the kind's own body type.
+    int ReceiveMessage(TPacketRecord *record, SPacketBodyBase &holder, google::protobuf::Message &message);
 
     // The sink list, for the managers' AddSink and RemoveSink and their UI stages' walks.
     int addSinkPlace(void *sink);

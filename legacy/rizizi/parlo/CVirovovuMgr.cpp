@@ -188,33 +188,35 @@ void setPage(const R &in, M &out)
 template <std::uint32_t Kind>
 struct KindTraits;
 
-#define QOR_VIROVOVU_KIND(id, Msg, Rec, sinkCall)                                                                  \
+#define QOR_VIROVOVU_KIND(id, BodyType, Msg, Rec, sinkCall)                                                        \
     template <>                                                                                                    \
     struct KindTraits<id>                                                                                          \
     {                                                                                                              \
+        using Body = BodyType;                                                                                     \
         using Message = pb::Msg;                                                                                   \
         using Record = Rec;                                                                                        \
         static void fill(const Message &in, Record &out);                                                         \
         static void deliver(IVirovovuSink *sink, Record *record) { sink->sinkCall(record); }                       \
     };
 
-QOR_VIROVOVU_KIND(0x80001, VirovovuMouseMsg_S2C, VirovovuMouseMsg_S2C, OnVirovovuMouseMsg)
-QOR_VIROVOVU_KIND(0x80002, NotifyVirovovuMouseMsg_S2C, NotifyVirovovuMouseMsg_S2C, OnNotifyVirovovuMouseMsg)
-QOR_VIROVOVU_KIND(0x80003, ReqVirovovuMsg_S2C, ReqVirovovuMsg_S2C, OnReqVirovovuMsg)
-QOR_VIROVOVU_KIND(0x80004, UpdateVirovovuStatus_S2C, UpdateVirovovuStatus_S2C, OnUpdateVirovovuStatus)
-QOR_VIROVOVU_KIND(0x80005, NotifyVirovovuStatus_S2C, NotifyUpdateVirovovuStatus_S2C, OnNotifyUpdateVirovovuStatus)
-QOR_VIROVOVU_KIND(0x80006, UpdateVirovovuMsg_S2C, UpdateVirovovuMsg_S2C, OnUpdateVirovovuMsg)
-QOR_VIROVOVU_KIND(0x80007, NotifyUpdateVirovovuMsg_S2C, NotifyUpdateVirovovuMsg_S2C, OnNotifyUpdateVirovovuMsg)
-QOR_VIROVOVU_KIND(0x80008, ClearVirovovu_S2C, ClearVirovovu_S2C, OnClearVirovovu)
-QOR_VIROVOVU_KIND(0x80009, NotifyClearVirovovu_S2C, NotifyClearVirovovu_S2C, OnNotifyClearVirovovu)
-QOR_VIROVOVU_KIND(0x8000a, DestroyVirovovu_S2C, DestroyVirovovu_S2C, OnDestroyVirovovu)
-QOR_VIROVOVU_KIND(0x8000b, NoticeDestroyVirovovu_S2C, NotifyDestroyVirovovu_S2C, OnNotifyDestroyVirovovu)
-QOR_VIROVOVU_KIND(0x8000c, DisplayVirovovu_S2C, DisplayVirovovu_S2C, OnDisplayVirovovu)
-QOR_VIROVOVU_KIND(0x8000d, NoticeDisplayVirovovu_S2C, NotifyDisplayVirovovu_S2C, OnNotifyDisplayVirovovu)
-QOR_VIROVOVU_KIND(0x8000e, VirovovuSetPermission_S2C, VirovovuSetPermission_S2C, OnVirovovuSetPermission)
-QOR_VIROVOVU_KIND(0x8000f, NotifySetPermisson_S2C, NotifySetPermisson_S2C, OnNotifySetPermission)
-QOR_VIROVOVU_KIND(0x80010, VirovovuMouseMove_S2C, VirovovuMouseMove_S2C, OnVirovovuMouseMove)
-QOR_VIROVOVU_KIND(0x80011, NotifyVirovovuMouseMove_S2C, NotifyVirovovuMouseMove_S2C, OnNotifyVirovovuMouseMove)
+QOR_VIROVOVU_KIND(0x80001, TVirovovuMouseMsgRS, VirovovuMouseMsg_S2C, VirovovuMouseMsg_S2C, OnVirovovuMouseMsg)
+QOR_VIROVOVU_KIND(0x80002, TVirovovuMouseMsgNotify, NotifyVirovovuMouseMsg_S2C, NotifyVirovovuMouseMsg_S2C, OnNotifyVirovovuMouseMsg)
+QOR_VIROVOVU_KIND(0x80003, TVirovovuReqMsgRS, ReqVirovovuMsg_S2C, ReqVirovovuMsg_S2C, OnReqVirovovuMsg)
+QOR_VIROVOVU_KIND(0x80004, TVirovovuUpdateStatusRS, UpdateVirovovuStatus_S2C, UpdateVirovovuStatus_S2C, OnUpdateVirovovuStatus)
+QOR_VIROVOVU_KIND(0x80005, TVirovovuUpdateStatusNotify, NotifyVirovovuStatus_S2C, NotifyUpdateVirovovuStatus_S2C, OnNotifyUpdateVirovovuStatus)
+QOR_VIROVOVU_KIND(0x80006, TVirovovuUpdateMsgRS, UpdateVirovovuMsg_S2C, UpdateVirovovuMsg_S2C, OnUpdateVirovovuMsg)
+QOR_VIROVOVU_KIND(0x80007, TVirovovuUpdateMsgNotify, NotifyUpdateVirovovuMsg_S2C, NotifyUpdateVirovovuMsg_S2C, OnNotifyUpdateVirovovuMsg)
+QOR_VIROVOVU_KIND(0x80008, TVirovovuClearRS, ClearVirovovu_S2C, ClearVirovovu_S2C, OnClearVirovovu)
+QOR_VIROVOVU_KIND(0x80009, TVirovovuClearNotify, NotifyClearVirovovu_S2C, NotifyClearVirovovu_S2C, OnNotifyClearVirovovu)
+QOR_VIROVOVU_KIND(0x8000a, TVirovovuDestroyRS, DestroyVirovovu_S2C, DestroyVirovovu_S2C, OnDestroyVirovovu)
+QOR_VIROVOVU_KIND(0x8000b, TVirovovuDestroyNotify, NoticeDestroyVirovovu_S2C, NotifyDestroyVirovovu_S2C, OnNotifyDestroyVirovovu)
+QOR_VIROVOVU_KIND(0x8000c, TVirovovuDisplayPageRS, DisplayVirovovu_S2C, DisplayVirovovu_S2C, OnDisplayVirovovu)
+// The page-display notice is held in the clear notice's body type: it has none of its own.
+QOR_VIROVOVU_KIND(0x8000d, TVirovovuClearNotify, NoticeDisplayVirovovu_S2C, NotifyDisplayVirovovu_S2C, OnNotifyDisplayVirovovu)
+QOR_VIROVOVU_KIND(0x8000e, TVirovovuSetPermissionRS, VirovovuSetPermission_S2C, VirovovuSetPermission_S2C, OnVirovovuSetPermission)
+QOR_VIROVOVU_KIND(0x8000f, TVirovovuSetPermissionNotify, NotifySetPermisson_S2C, NotifySetPermisson_S2C, OnNotifySetPermission)
+QOR_VIROVOVU_KIND(0x80010, TVirovovuMouseMoveRS, VirovovuMouseMove_S2C, VirovovuMouseMove_S2C, OnVirovovuMouseMove)
+QOR_VIROVOVU_KIND(0x80011, TVirovovuMouseMoveNotify, NotifyVirovovuMouseMove_S2C, NotifyVirovovuMouseMove_S2C, OnNotifyVirovovuMouseMove)
 
 #undef QOR_VIROVOVU_KIND
 
@@ -341,8 +343,9 @@ template <std::uint32_t Kind>
 int CVirovovuMgr::Unpack(TPacketRecord *record, CSvcDataBase **out)
 {
     using Traits = KindTraits<Kind>;
+    typename Traits::Body holder;
     typename Traits::Message message;
-    if (ReceiveMessage(record, message) != 0)
+    if (ReceiveMessage(record, holder, message) != 0)
         return -1;
     auto result = std::make_unique<typename Traits::Record>();
     result->seq = record->header.seq;
@@ -394,7 +397,8 @@ int CVirovovuMgr::VirovovuMouseMsg(VirovovuMouseMsg_C2S *request)
     message.set_command(request->command);
     message.set_page_type_id(request->page_type_id);
     toMessage(request->brush, *message.mutable_brush_data());
-    return SendMessage(CmdId::VirovovuMouseMsg, message, request->seq, 0, 0, LogSource);
+    TVirovovuMouseMsgRQ body;
+    return SendMessage(body, message, request->seq, 0, 0, LogSource);
 }
 
 int CVirovovuMgr::ReqVirovovuMsg(ReqVirovovuMsg_C2S *request)
@@ -410,7 +414,8 @@ int CVirovovuMgr::ReqVirovovuMsg(ReqVirovovuMsg_C2S *request)
     message.set_msg_status(request->msg_status);
     message.set_stroke_type(request->stroke_type);
     message.set_offset(request->offset);
-    return SendMessage(CmdId::VirovovuReqMsg, message, request->seq, 0, 0, LogSource);
+    TVirovovuReqMsgRQ body;
+    return SendMessage(body, message, request->seq, 0, 0, LogSource);
 }
 
 int CVirovovuMgr::UpdateVirovovuStatus(UpdateVirovovuStatus_C2S *request)
@@ -424,7 +429,8 @@ int CVirovovuMgr::UpdateVirovovuStatus(UpdateVirovovuStatus_C2S *request)
     message.set_command(request->command);
     for (const SVirovovuId &id : request->ids)
         toMessage(id, *message.add_virovovu_id());
-    return SendMessage(CmdId::VirovovuUpdateStatus, message, request->seq, 0, 0, LogSource);
+    TVirovovuUpdateStatusRQ body;
+    return SendMessage(body, message, request->seq, 0, 0, LogSource);
 }
 
 int CVirovovuMgr::UpdateVirovovuMsg(UpdateVirovovuMsg_C2S *request)
@@ -438,7 +444,8 @@ int CVirovovuMgr::UpdateVirovovuMsg(UpdateVirovovuMsg_C2S *request)
     message.set_command(request->command);
     for (const SBrushDataEx &brush : request->brushes)
         toMessage(brush, *message.add_brush_data());
-    return SendMessage(CmdId::VirovovuUpdateMsg, message, request->seq, 0, 0, LogSource);
+    TVirovovuUpdateMsgRQ body;
+    return SendMessage(body, message, request->seq, 0, 0, LogSource);
 }
 
 int CVirovovuMgr::ClearVirovovu(ClearVirovovu_C2S *request)
@@ -447,7 +454,8 @@ int CVirovovuMgr::ClearVirovovu(ClearVirovovu_C2S *request)
         return -1;
     pb::ClearVirovovu_C2S message;
     setPage(*request, message);
-    return SendMessage(CmdId::VirovovuClear, message, request->seq, 0, 0, LogSource);
+    TVirovovuClearRQ body;
+    return SendMessage(body, message, request->seq, 0, 0, LogSource);
 }
 
 int CVirovovuMgr::DestroyVirovovu(DestroyVirovovu_C2S *request)
@@ -459,7 +467,8 @@ int CVirovovuMgr::DestroyVirovovu(DestroyVirovovu_C2S *request)
     message.set_target_idx(request->target_idx);
     for (const SVirovovuId &id : request->ids)
         toMessage(id, *message.add_virovovu_id());
-    return SendMessage(CmdId::VirovovuDestroy, message, request->seq, 0, 0, LogSource);
+    TVirovovuDestroyRQ body;
+    return SendMessage(body, message, request->seq, 0, 0, LogSource);
 }
 
 int CVirovovuMgr::DisplayVirovovu(DisplayVirovovu_C2S *request)
@@ -469,7 +478,8 @@ int CVirovovuMgr::DisplayVirovovu(DisplayVirovovu_C2S *request)
     pb::DisplayVirovovu_C2S message;
     setPage(*request, message);
     message.set_show_flag(request->show_flag);
-    return SendMessage(CmdId::VirovovuDisplayPage, message, request->seq, 0, 0, LogSource);
+    TVirovovuDisplayPageRQ body;
+    return SendMessage(body, message, request->seq, 0, 0, LogSource);
 }
 
 int CVirovovuMgr::VirovovuSetPermission(VirovovuSetPermission_C2S *request)
@@ -483,7 +493,8 @@ int CVirovovuMgr::VirovovuSetPermission(VirovovuSetPermission_C2S *request)
     message.set_target_uid(request->target_uid);
     message.set_target_client_type(request->target_client_type);
     message.set_right(request->right);
-    return SendMessage(CmdId::VirovovuSetPermission, message, request->seq, 0, 0, LogSource);
+    TVirovovuSetPermissionRQ body;
+    return SendMessage(body, message, request->seq, 0, 0, LogSource);
 }
 
 int CVirovovuMgr::VirovovuMouseMove(VirovovuMouseMove_C2S *request)
@@ -494,7 +505,8 @@ int CVirovovuMgr::VirovovuMouseMove(VirovovuMouseMove_C2S *request)
     message.set_cid(request->cid);
     message.set_page_type_id(request->page_type_id);
     toMessage(request->mouse, *message.mutable_mouse_data());
-    return SendMessage(CmdId::VirovovuMouseMove, message, request->seq, 0, 0, LogSource);
+    TVirovovuMouseMoveRQ body;
+    return SendMessage(body, message, request->seq, 0, 0, LogSource);
 }
 
 } // namespace parlo

@@ -4,7 +4,9 @@
 // state of its own: no response is matched to its request; the glue judges the answers.
 #include "CSvcDataBase.h"
 #include "CTransactBase.h"
+#include "CmdId.h"
 #include "IRoutineTask.h"
+#include "SPacketBodyBase.h"
 
 #include <cstdint>
 #include <string>
@@ -74,6 +76,35 @@ struct SBrushDataEx
     std::string page_type_id;
     SBrushData brush;
 };
+
+// ---- packet bodies: a request, its response and its notice each name their command id ----
+
+using TVirovovuMouseMsgRQ = TPacketBody<CmdId::VirovovuMouseMsg>;
+using TVirovovuMouseMsgRS = TPacketBody<CmdId::VirovovuMouseMsg>;
+using TVirovovuMouseMsgNotify = TPacketBody<CmdId::VirovovuMouseMsgNotify>;
+using TVirovovuReqMsgRQ = TPacketBody<CmdId::VirovovuReqMsg>;
+using TVirovovuReqMsgRS = TPacketBody<CmdId::VirovovuReqMsg>;
+using TVirovovuUpdateStatusRQ = TPacketBody<CmdId::VirovovuUpdateStatus>;
+using TVirovovuUpdateStatusRS = TPacketBody<CmdId::VirovovuUpdateStatus>;
+using TVirovovuUpdateStatusNotify = TPacketBody<CmdId::VirovovuUpdateStatusNotify>;
+using TVirovovuUpdateMsgRQ = TPacketBody<CmdId::VirovovuUpdateMsg>;
+using TVirovovuUpdateMsgRS = TPacketBody<CmdId::VirovovuUpdateMsg>;
+using TVirovovuUpdateMsgNotify = TPacketBody<CmdId::VirovovuUpdateMsgNotify>;
+using TVirovovuClearRQ = TPacketBody<CmdId::VirovovuClear>;
+using TVirovovuClearRS = TPacketBody<CmdId::VirovovuClear>;
+using TVirovovuClearNotify = TPacketBody<CmdId::VirovovuClearNotify>;
+using TVirovovuDestroyRQ = TPacketBody<CmdId::VirovovuDestroy>;
+using TVirovovuDestroyRS = TPacketBody<CmdId::VirovovuDestroy>;
+using TVirovovuDestroyNotify = TPacketBody<CmdId::VirovovuDestroyNotify>;
+using TVirovovuDisplayPageRQ = TPacketBody<CmdId::VirovovuDisplayPage>;
+using TVirovovuDisplayPageRS = TPacketBody<CmdId::VirovovuDisplayPage>;
+// The page-display notice has no body type of its own: a received body's id is never consulted.
+using TVirovovuSetPermissionRQ = TPacketBody<CmdId::VirovovuSetPermission>;
+using TVirovovuSetPermissionRS = TPacketBody<CmdId::VirovovuSetPermission>;
+using TVirovovuSetPermissionNotify = TPacketBody<CmdId::VirovovuSetPermissionNotify>;
+using TVirovovuMouseMoveRQ = TPacketBody<CmdId::VirovovuMouseMove>;
+using TVirovovuMouseMoveRS = TPacketBody<CmdId::VirovovuMouseMove>;
+using TVirovovuMouseMoveNotify = TPacketBody<CmdId::VirovovuMouseMoveNotify>;
 
 // ---- requests ----
 
