@@ -194,6 +194,35 @@ TEST_F(RoomOnServer, AnEnterSendsTheRoomIdAsItStandsAndALeaveItsNumber)
     }
 }
 
+// The host an enter names is the load balancer of its login, over the configured one; an empty
+// host keeps the configured one. The port and the room type change nothing.
+TEST_F(RoomOnServer, AnEntersHostReplacesTheConfiguredLoadBalancerUnlessItIsEmpty)
+{
+    struct Case
+    {
+        const char *configured;
+        const char *roomHost;
+        int port;
+        int roomType;
+    };
+    // 127.0.0.2 is loopback too, but nothing listens there: a login through it fails.
+    for (const Case &c : {Case{"127.0.0.2", "127.0.0.1", 6000, 0}, Case{"127.0.0.1", "", 1, 9}}) {
+        parlo::ParloSettings::instance().setLbs(c.configured, {lbs.port()});
+        hostfake::Notify heard;
+        hostfake::Operate op;
+        Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, heard, op);
+        net::RoomMessageService *service = RoomImpl::behind(room)->messageService();
+        QSignalSpy results(service, &net::RoomMessageService::onEnterRoomCompleted);
+        EXPECT_TRUE(service->enterRoom(QString::fromLatin1(c.roomHost), c.port, QStringLiteral("123"),
+                                       Virovovu::RoleTeacher, c.roomType, 101));
+        ASSERT_TRUE(processUntil([&] { return !results.isEmpty(); }, 8000)) << c.configured;
+        EXPECT_EQ(results.first().at(3).toInt(), 0) << c.configured;
+        EXPECT_EQ(acc.received(0x70001).size(), 1) << c.configured;
+        acc.clearReceived();
+        close(room);
+    }
+}
+
 // The enter result names the room as the room entered it, also when the service's answer gives
 // the class another id, which the room keeps from then on; a refused login or enter changes
 // nothing.
