@@ -190,6 +190,10 @@ TEST_F(RoomOnServer, AnEnterSendsTheRoomIdAsItStandsAndALeaveItsNumber)
         const QByteArray leaveBody = acc.received(0x70005).first().body;
         ASSERT_TRUE(leave.ParseFromArray(leaveBody.constData(), leaveBody.size())) << c.roomId;
         EXPECT_EQ(leave.cid(), c.leaveCid) << c.roomId;
+        // The leave carries the class id alone.
+        ClientPacketClass::LeaveClass_C2S onlyCid;
+        onlyCid.set_cid(c.leaveCid);
+        EXPECT_EQ(leaveBody.toStdString(), onlyCid.SerializeAsString()) << c.roomId;
         close(room);
     }
 }
