@@ -1,10 +1,12 @@
 // The room's connection, class and whiteboard sinks as the Qt objects a host may cast: the sink
 // interface's name answers with the sink part of the messager, the class name with the object;
 // member notices with no notify manager to tell are still logged; the whiteboard sink drops
-// records until it has the room's managers; the last controller takes the network layer with it.
+// records until it has the room's managers; the last controller takes the network layer with it;
+// login, enter and leave results are logged each at its level.
 #include "net/ClassMessager.h"
 #include "net/ConnectMessager.h"
 #include "net/MessageController.h"
+#include "net/RoomMessageService.h"
 #include "net/VirovovuMessager.h"
 #include "parlo/CTransactMgr.h"
 #include "TestSupport.h"
@@ -14,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
 
 TEST(Messagers, AQtCastByTheSinkNameAnswersTheSinkPart)
 {
@@ -138,4 +143,71 @@ TEST(Messagers, TheWhiteboardSinkDropsRecordsUntilItHasTheRoomsManagers)
     };
     for (int answer : answers)
         EXPECT_EQ(answer, 0);
+}
+
+namespace {
+
+// Every message with its level, while it is installed.
+std::vector<std::pair<QtMsgType, QString>> g_lines;
+
+void keepLines(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    g_lines.emplace_back(type, message);
+}
+
+} // namespace
+
+// What the connection and class sinks log of a login, an enter, a leave and a lost connection,
+// each line at its own level.
+TEST(Messagers, LoginEnterAndLeaveResultsAreLoggedAtTheirLevels)
+{
+    net::MessageController controller;
+    net::RoomMessageService service;
+    ASSERT_TRUE(controller.init(&service, nullptr, nullptr));
+    net::ConnectMessager *connect = controller.connectMessager();
+    net::ClassMessager classes;
+    ASSERT_TRUE(classes.setController(&controller));
+    parlo::ClassEnter_C2S params;
+    params.str_cid = "123";
+    parlo::CLoginInfoEx loggedIn;
+    loggedIn.status = 0;
+    parlo::CLoginInfoEx refusedLogin; // status 255
+    parlo::ClassEnter_S2C entered;
+    entered.cid = 123;
+    parlo::ClassEnter_S2C refusedEnter;
+    refusedEnter.rsp_code = 7;
+    parlo::ClassLeave_S2C left;
+    parlo::ClassLeave_S2C refusedLeave;
+    refusedLeave.rsp_code = 3;
+    parlo::SocketErrorState lost;
+    lost.error_code = 4;
+    struct Case
+    {
+        std::function<void()> act;
+        QtMsgType level;
+        const char *line;
+    };
+    const Case cases[] = {
+        {[&] { connect->setEnterParams(&params), connect->OnLogin(&loggedIn); }, QtDebugMsg, "user login success."},
+        {[&] { classes.OnEnterClass(&entered); }, QtInfoMsg, "[virovovu]ClassMessager OnEnterClass success."},
+        {[&] { connect->OnLogin(&loggedIn), classes.OnEnterClass(&refusedEnter); }, QtWarningMsg,
+         "[virovovu]ClassMessage OnEnterClass failed."},
+        {[&] { connect->setEnterParams(&params), connect->OnLogin(&refusedLogin); }, QtDebugMsg, "user login failed."},
+        {[&] { classes.OnLeaveClassRsp(&left); }, QtDebugMsg, "OnLeaveClassRsp success."},
+        {[&] { classes.OnLeaveClassRsp(&refusedLeave); }, QtDebugMsg, "OnLeaveClassRsp failed."},
+        {[&] { connect->OnLogout(); }, QtDebugMsg, "user logout."},
+        {[&] { connect->OnSocketError(&lost); }, QtWarningMsg, "[virovovu]ConnectMessager OnSocketError and error_code is 4"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        g_lines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepLines);
+        c.act();
+        qInstallMessageHandler(previous);
+        const auto line = std::find_if(g_lines.begin(), g_lines.end(), [&](const std::pair<QtMsgType, QString> &l) {
+            return l.second == QString::fromLatin1(c.line);
+        });
+        ASSERT_NE(line, g_lines.end());
+        EXPECT_EQ(line->first, c.level);
+    }
 }
