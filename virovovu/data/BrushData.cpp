@@ -242,7 +242,8 @@ void readLegacy(QDataStream &in, BrushData *brush)
     in >> read;
     if (in.status() != QDataStream::Ok)
         return;
-    text.text = read;
+    // A stroke's text keeps at most its first 16,384 characters, wherever it comes from.
+    text.text = read.left(TextDrawable::MaxTypedLength);
     in >> read;
     if (in.status() == QDataStream::Ok) {
         text.family = read;

@@ -218,6 +218,25 @@ TEST(BrushPacket, LegacyTextFormIsFourBytesLongerAndReadsBackEqual)
     }());
 }
 
+TEST(BrushPacket, LegacyFormReadsAStoredTextCutToItsFirst16384Characters)
+{
+    VariantScope scope(true);
+    BrushData stroke = textStroke();
+    TextDrawable text = stroke.text();
+    text.text = QString(TextDrawable::MaxTypedLength, QLatin1Char('a')) + QStringLiteral("bcd");
+    stroke.setText(text);
+
+    BrushData back;
+    QDataStream in(written(stroke));
+    in >> &back;
+    EXPECT_EQ(in.status(), QDataStream::Ok);
+    EXPECT_EQ(back.text().text, QString(TextDrawable::MaxTypedLength, QLatin1Char('a')));
+    // The rest of the text part is still read in step.
+    EXPECT_EQ(back.text().family, text.family);
+    EXPECT_EQ(back.text().size, text.size);
+    EXPECT_EQ(back.text().xHeight, text.xHeight);
+}
+
 TEST(BrushPacket, LegacyFormReadsAnnouncedPointsOnlyAsFarAsTheStreamHolds)
 {
     VariantScope scope(true);
