@@ -45,6 +45,8 @@ void NotifyManager::onNotifyVirovovuMouseMessage(const parlo::NotifyVirovovuMous
     BrushDataPtr stroke = legacy::fromPacket(notice.brush);
     stroke->setRedisId(notice.rds_idx);
     stroke->setDocId(areaId);
+    // A page not held drops it rather than being made around it: made when first asked for, the
+    // page pulls what the service stores, this stroke with it.
     pages->receiveStroke(stroke);
 }
 

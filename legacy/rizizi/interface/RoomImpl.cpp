@@ -46,6 +46,7 @@ RoomImpl::RoomImpl()
     RoomData::instance();
 }
 
+// The managers, owned from construction on, also go with a room its host releases without uninit.
 RoomImpl::~RoomImpl()
 {
     m_refCount = -1;
