@@ -278,6 +278,7 @@ void RoomImpl::refreshAreasAfterEnter()
             // page shows.
             page.value()->undoStack()->clear();
             const QList<StrokePtr> strokes = page.value()->strokes();
+            // The local user's strokes the service never stored stay: no pull brings them back.
             for (const StrokePtr &stroke : strokes) {
                 const BrushDataPtr &data = stroke->data();
                 if (data && data->userId() == self && data->redisId() < 0)
