@@ -297,9 +297,10 @@ void SmallClassDockExploreFrame::slot_studentGroupBtnClicked()
     const User *user = currentUser();
     // Appended to the base as text, so a base that routes behind a "#" gets the page and its items
     // there; the values are percent-encoded, so a "&" or "#" in them makes no parts of its own.
+    // The log line carries the address up to the token's value, never the value itself.
     const QString logged = base + QStringLiteral("group/list?lessonId=") +
-                           percentEncodeText(entry ? entry->getClassUniqueId() : QString());
-    const QString url = logged + QStringLiteral("&token=") + percentEncodeText(user ? user->getToken() : QString());
+                           percentEncodeText(entry ? entry->getClassUniqueId() : QString()) + QStringLiteral("&token=");
+    const QString url = logged + percentEncodeText(user ? user->getToken() : QString());
 
     MainWindow *window = MainWindow::instance();
     if (window && window->isMinimized())

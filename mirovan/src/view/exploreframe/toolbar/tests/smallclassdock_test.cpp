@@ -203,6 +203,7 @@ TEST_F(SmallClassDockTest, TheStudentGroupWindowIsPlacedAndItsAddressLoggedWitho
 {
     make("teacher", 2);
     dock->show();
+    context()->getCurrentUser()->setToken(QStringLiteral("tok-5e3"));
     qortest::LogCapture log;
     button("studentGroupButton")->click();
     StudentGroupDialog *groups = dock->studentGroupDialog();
@@ -215,8 +216,12 @@ TEST_F(SmallClassDockTest, TheStudentGroupWindowIsPlacedAndItsAddressLoggedWitho
     const QUrlQuery query(url);
     EXPECT_EQ(query.queryItemValue("lessonId"), context()->getCurrentClass()->getClassUniqueId());
     EXPECT_EQ(query.queryItemValue("token"), context()->getCurrentUser()->getToken());
-    EXPECT_TRUE(log.contains("SmallClassDockExploreFrame::slot_studentGroupBtnClicked:url:"));
-    EXPECT_FALSE(log.contains("token=")) << log.text().toStdString();
+    // The whole address is logged with the token's value left out.
+    const QStringList logged = log.messagesWith("SmallClassDockExploreFrame::slot_studentGroupBtnClicked:url:");
+    ASSERT_EQ(logged.size(), 1) << log.text().toStdString();
+    const QString withoutToken = groups->url().left(groups->url().indexOf("&token=") + int(strlen("&token=")));
+    EXPECT_TRUE(logged.first().endsWith(":url:" + withoutToken)) << logged.first().toStdString();
+    EXPECT_FALSE(log.contains(context()->getCurrentUser()->getToken())) << log.text().toStdString();
 
     button("studentGroupButton")->click(); // open: only activated
     EXPECT_EQ(dock->studentGroupDialog(), groups);
