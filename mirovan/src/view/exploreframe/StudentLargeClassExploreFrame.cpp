@@ -260,12 +260,12 @@ void StudentLargeClassExploreFrame::onHandsUpUpdated(bool handsUp)
         return;
     if (handsUp) {
         reportKeyTipParams(QStringLiteral("common"), QStringLiteral("55"), QStringLiteral("handup"), {}, 0,
-                               QStringLiteral("student_handup"));
+                           QStringLiteral("student_handup"));
         return;
     }
     handsUpBtnRelease();
     reportKeyTipParams(ReportModule::common, KeyTipCode::common63, QStringLiteral("cancel_hand_up"), {}, 0,
-                           QStringLiteral("cancel_hand_up"));
+                       QString());
 }
 
 void StudentLargeClassExploreFrame::cancelHandsUp()

@@ -3,6 +3,7 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "mirovan/ReportBeacons.h"
 #include "model/ClassEntry.h"
+#include "controller/speakingtimehandler/HandsUpHandler.h"
 #include "model/UserState.h"
 #include "view/exploreframe/ImFrame.h"
 #include "view/exploreframe/StudentLargeClassExploreFrame.h"
@@ -95,6 +96,29 @@ TEST_F(StudentLargeClassTest, ARaisedHandIsReportedAndALinkUpEndLowersItWithoutA
     column->handsUpButton()->pressed();
     ASSERT_TRUE(qortest::waitUntil([&] { return beacons.with("code", "55").size() == 2; }));
     EXPECT_TRUE(beacons.with("code", "63").isEmpty());
+}
+
+// The hold time's end lowers the hand through the handler, as its timer does after 60 s.
+TEST_F(StudentLargeClassTest, AHandThatGoesDownRestoresTheButtonAndReportsTheCancelWithoutAText)
+{
+    ReportBeacons beacons;
+    enableLinkUp(true);
+    column->handsUpButton()->pressed();
+    column->handsUpButton()->released();
+    auto *handler = column->findChild<HandsUpHandler *>();
+    ASSERT_NE(handler, nullptr);
+    handler->setHandsUp(false);
+
+    EXPECT_FALSE(UserManager::instance()->getCurrentUserState()->isHandUp());
+    EXPECT_TRUE(column->handsUpButton()->styleSheet().startsWith(
+        "QPushButton {image: url(':/icon/images/large_class_handup'); border:none;"));
+    EXPECT_TRUE(column->countdownLabel()->isHidden());
+    EXPECT_EQ(column->handsUpButton()->toolTip(), "Video-chat request");
+    ASSERT_TRUE(qortest::waitUntil([&] { return beacons.with("code", "63").size() == 1; }));
+    const qortest::Beacon cancelled = beacons.with("code", "63").first();
+    EXPECT_EQ(cancelled.value("module"), "common");
+    EXPECT_EQ(cancelled.value("subopt"), "cancel_hand_up");
+    EXPECT_EQ(QUrl::fromPercentEncoding(cancelled.value("extra").toUtf8()).toStdString(), "");
 }
 
 TEST_F(StudentLargeClassTest, TheButtonFollowsTheClassGivenAndTheLinkUpTheClassControllerKnows)
