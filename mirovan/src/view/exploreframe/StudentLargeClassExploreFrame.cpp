@@ -133,7 +133,7 @@ void StudentLargeClassExploreFrame::setup()
     seats->setContentsMargins(0, 0, 0, 0);
     seats->setSpacing(0);
     containerFrame_->setObjectName(QStringLiteral("containerFrame"));
-    // No event filter on the seat area: the column would filter none of its events.
+    containerFrame_->installEventFilter(this);
     containerFrame_->setStyleSheet(QLatin1String(kTransparentSeats));
     const ClassEntry *entry = currentClass();
     if (entry && entry->getStatus() == 3 && entry->getRecordMode() != 4)
