@@ -95,7 +95,8 @@ public slots:
     virtual void classStarted(const ClassEntry *classEntry);
     virtual void classEnd(const ClassEntry *classEntry);
     virtual void onResetUnReadMsg();
-    // The board's share ended.
+    // The board's share ended. Public, unlike its fellow button slots, because the teacher board
+    // wires its share end to it with a typed connection.
     void onUnShareScreen();
 
 signals:
@@ -160,6 +161,7 @@ protected:
 
     QFrame *m_barFrame = nullptr;
     QFrame *m_controlBar = nullptr;
+    // Guarded, not plain: the save popup deletes itself when closed.
     QPointer<SaveBlackboradPopView> saveBoardPopup;
     QPointer<ToolCasePopUp> m_toolCasePopup;
     bool toolCasePopupShown = false;
@@ -200,6 +202,7 @@ private:
     bool signInShown = false;
     bool m_bStreamOpened = false;
     SmallclassChangeLayoutBtn *m_layoutSwitchButton = nullptr;
+    // Guarded, not plain: the chat window belongs to the host widget, which deletes it on its own schedule.
     QPointer<SmallClassChatView> m_chatWindow;
     bool cloudBoxFirstShow = true;
     bool rankPageLoaded = false;
