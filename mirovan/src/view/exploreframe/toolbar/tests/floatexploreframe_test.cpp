@@ -197,6 +197,86 @@ TEST_F(FloatExploreFrameTest, LosingActivationCollapsesUnlessAFileDialogOpened)
     EXPECT_EQ(bar->panelState(), 0);
 }
 
+TEST_F(FloatExploreFrameTest, AnActivationEndsTheFileDialogsExceptionToo)
+{
+    make("teacher", "1vsN", 2);
+    button("docmgrButton")->click();
+    QMetaObject::invokeMethod(bar.get(), "beforeUploadFileSelecting");
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(bar.get(), &activate);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(bar.get(), &deactivate);
+    EXPECT_EQ(bar->panelState(), 0);
+}
+
+TEST_F(FloatExploreFrameTest, ATeacherLeavingTheClassClosesThePanelsAndTheCloudBox)
+{
+    setConfig("smallClassMode", "partial");
+    make("teacher", "1vsN", 2);
+    ClassEntry *entry = context()->getCurrentClass();
+    button("docmgrButton")->click();
+    bar->cloudBoxWindow()->show();
+    bar->setStreamOpened(true);
+    bar->slot_ClassLeave(nullptr, LeaveFromNormal); // nothing without a class
+    EXPECT_EQ(bar->panelState(), 1);
+    EXPECT_TRUE(bar->isStreamOpened());
+    bar->slot_ClassLeave(entry, LeaveFromNormal);
+    EXPECT_EQ(bar->panelState(), 0);
+    EXPECT_FALSE(bar->cloudBoxWindow()->isVisible());
+    EXPECT_FALSE(bar->isStreamOpened());
+
+    // A student's bar keeps what it has.
+    make("student", "1vsN", 2);
+    bar->setStreamOpened(true);
+    bar->slot_ClassLeave(context()->getCurrentClass(), LeaveFromNormal);
+    EXPECT_TRUE(bar->isStreamOpened());
+}
+
+TEST_F(FloatExploreFrameTest, AResetShowsTheColumnAndDropsWhatTheLastClassLeftOpen)
+{
+    make("teacher", "1vsN", 2);
+    bar->show();
+    bar->classStatusUpdated(context()->getCurrentClass());
+    button("userMarButton")->click();
+    ASSERT_NE(bar->userToolCasePopup(), nullptr);
+    ASSERT_TRUE(bar->userToolCasePopup()->isVisible());
+    bar->chatWindow()->show();
+    bar->cloudBoxWindow()->show();
+    bar->controlBar()->hide();
+    button("docmgrButton")->click();
+    bar->setStreamOpened(true);
+    QMetaObject::invokeMethod(bar.get(), "beforeUploadFileSelecting");
+
+    bar->reset();
+    EXPECT_FALSE(bar->controlBar()->isHidden());
+    EXPECT_FALSE(bar->userToolCasePopup()->isVisible());
+    EXPECT_FALSE(bar->chatWindow()->isVisible());
+    EXPECT_FALSE(bar->cloudBoxWindow()->isVisible());
+    EXPECT_FALSE(bar->isStreamOpened());
+    // The file dialog's exception went with the reset.
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(bar.get(), &deactivate);
+    EXPECT_EQ(bar->panelState(), 0);
+}
+
+TEST_F(FloatExploreFrameTest, TheCloudBoxBackgroundFollowsItsWindowWhileWatched)
+{
+    make("teacher", "1vsN", 2);
+    MoveableFrame *window = bar->cloudBoxWindow();
+    auto *background = new QFrame(window);
+    background->setObjectName("cloudBoxBgFrame");
+    window->show(); // a hidden window gets its resize events only when shown
+    window->resize(600, 700);
+    EXPECT_EQ(background->size(), QSize(600, 700));
+    bar->reset(); // stops watching, and hides the window
+    window->show();
+    window->resize(610, 710);
+    EXPECT_EQ(background->size(), QSize(600, 700));
+    bar->watchCloudBoxWindow();
+    window->resize(620, 720);
+    EXPECT_EQ(background->size(), QSize(620, 720));
+}
+
 TEST_F(FloatExploreFrameTest, TheMainSpeakerStreamBlocksCoursewareAndCloudBox)
 {
     make("teacher", "1vsN", 2);
