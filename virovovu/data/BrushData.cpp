@@ -486,7 +486,9 @@ QDataStream &operator>>(QDataStream &in, BrushData *brush)
         refuse(in, brush);
         return in;
     }
-    brush->appendPoints(readPoints(in, n, false));
+    // Each point read is appended and sets `pointCount`; with none it keeps the count announced.
+    if (n > 0)
+        brush->appendPoints(readPoints(in, n, false));
 
     char flags = 0;
     readBlock(in, &flags, 1);

@@ -291,6 +291,26 @@ TEST(BrushDataTest, ReadingAppendsToPointsAlreadyHeld)
     EXPECT_EQ(target.pointCount(), 3);
 }
 
+// A record whose points were emptied still announces its count; reading it keeps that count,
+// whatever points the target already held.
+TEST(BrushDataTest, RecordWithoutPointsKeepsItsAnnouncedCount)
+{
+    BrushData source;
+    source.appendPoints({Point(1, 1), Point(2, 2), Point(3, 3)});
+    source.clearPoints();
+    const QByteArray bytes = write(source);
+    for (int held : {0, 2}) {
+        BrushData target;
+        for (int i = 0; i < held; ++i)
+            target.appendPoint(Point(i, i));
+        QDataStream in(bytes);
+        in >> &target;
+        EXPECT_EQ(in.status(), QDataStream::Ok) << held;
+        EXPECT_EQ(target.points().size(), held);
+        EXPECT_EQ(target.pointCount(), 3) << held;
+    }
+}
+
 TEST(BrushDataTest, PointOperations)
 {
     BrushData b;
