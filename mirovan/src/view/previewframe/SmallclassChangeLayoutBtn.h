@@ -26,6 +26,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // No picture field: the button shows only its text label.
     QPushButton *button_ = nullptr;
     QString sixSeatText_;
     QString sixteenSeatText_;
