@@ -2,6 +2,7 @@
 
 #include "ClientContext.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "logtext/LoggedMessage.h"
 #include "model/User.h"
 #include "report/ReportFunctions.h"
 #include "report/SensorsReportManager.h"
@@ -134,7 +135,7 @@ void XRoomPopUp::openRoom(int roomType)
         address = spaceList().value(QLatin1String(room.addressKey)).toString();
         name = UISettings::instance()->getString(QLatin1String(room.textKey));
     }
-    qDebug().noquote() << "XRoomPopUp::openRoom:docPath:" + address + ",docName:" + name + ",roomType:"
+    qDebug().noquote() << "XRoomPopUp::openRoom:docPath:" + loggedMessage(address) + ",docName:" + name + ",roomType:"
                               + QString::number(roomType);
     if (address.isEmpty())
         return;

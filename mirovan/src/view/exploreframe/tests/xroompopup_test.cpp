@@ -1,10 +1,13 @@
 #include "view/previewframe/tests/SeatFixture.h"
 
 #include "adapter/imsession/NotificationCenter.h"
+#include "logtext/LoggedMessage.h"
 #include "mirovan/ReportBeacons.h"
 #include "report/SensorsReportManager.h"
 #include "view/exploreframe/XRoomPopUp.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -71,6 +74,25 @@ TEST_F(XRoomPopUpTest, ABrokenOrIncompleteSpaceListOpensNothingAndIsLogged)
         EXPECT_TRUE(log.contains(line)) << value << log.text().toStdString();
         if (QString(value) == "not json")
             EXPECT_TRUE(log.contains("xSpaceList is not a JSON object"));
+    }
+}
+
+// The address comes with the server's configuration: its log line is cut and escaped, so a long
+// or multi-line address cannot forge or flood lines.
+TEST_F(XRoomPopUpTest, TheLoggedAddressIsCutAndEscaped)
+{
+    enterAs("student", "smallClass");
+    const QStringList addresses{"https://rooms.example/stage?x=1\nXRoomPopUp::openRoom:docPath:forged",
+                                "https://rooms.example/stage?x=" + QString(20000, 'a')};
+    for (const QString &address : addresses) {
+        setConfig("xSpaceList", QString(QJsonDocument(QJsonObject{{"stage_space", address}}).toJson(QJsonDocument::Compact)));
+        open();
+        qortest::LogCapture log;
+        popup->openRoom(XRoomPopUp::StageRoom);
+        const QString line = "XRoomPopUp::openRoom:docPath:" + loggedMessage(address) + ",docName:"
+                             + UISettings::instance()->getString("stageRoom") + ",roomType:0";
+        EXPECT_TRUE(log.contains(line)) << log.text().left(300).toStdString();
+        EXPECT_FALSE(log.contains(address));
     }
 }
 
