@@ -515,6 +515,11 @@ QDataStream &operator>>(QDataStream &in, BrushData *brush)
     if (in.status() != QDataStream::Ok) {
         VLOG("record ends early");
         refuse(in, brush);
+    } else if (brush->isRefused()) {
+        // A record without points keeps the count it announces; the refusal mark refuses it here,
+        // so that the stream tells a caller reading several records to stop.
+        VLOG("record announces the refused point count");
+        refuse(in, brush);
     }
     return in;
 }

@@ -309,6 +309,13 @@ TEST(BrushDataTest, RecordWithoutPointsKeepsItsAnnouncedCount)
         EXPECT_EQ(target.points().size(), held);
         EXPECT_EQ(target.pointCount(), 3) << held;
     }
+    // The refusal mark as the count of a record without points refuses it, stream and all.
+    source.setPointCount(BrushData::Refused);
+    qortest::LogCapture log;
+    QDataStream::Status status;
+    EXPECT_TRUE(read(write(source), &status).isRefused());
+    EXPECT_NE(status, QDataStream::Ok);
+    EXPECT_TRUE(log.contains(QStringLiteral("record announces the refused point count")));
 }
 
 TEST(BrushDataTest, PointOperations)
