@@ -15,6 +15,7 @@
 #include "view/chatviews/ChatWebView.h"
 #include "view/chatviews/ChatwebChannel.h"
 #include "adapter/channelmanager/OnlineListCommunicator.h"
+#include "logtext/LoggedMessage.h"
 #include "view/dialog/speedclassshare/SpeedClassShareDialog.h"
 #include "view/exploreframe/ImFrame.h"
 #include "view/memberlist/MemberListWebView.h"
@@ -686,7 +687,7 @@ void LargeClassExploreFrame::inviteStudentButtonClicked()
         qWarning() << "classEntry is NULL";
         return;
     }
-    qDebug().noquote() << "LargeClassExploreFrame::inviteStudentButtonClicked:" << url;
+    qDebug().noquote() << "LargeClassExploreFrame::inviteStudentButtonClicked:" << loggedMessage(url);
     auto *dialog = new SpeedClassShareDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->resize(size);

@@ -6,6 +6,7 @@
 #include "WidthContainer.h"
 
 #include "adapter/imsession/NotificationCenter.h"
+#include "logtext/LoggedMessage.h"
 #include "modules/cef-web-adapter/CefClientWebAdapter.h"
 #include "modules/cef-web-view/CefWebView.h"
 #include "model/UserState.h"
@@ -296,6 +297,25 @@ TEST_F(LargeClassExploreFrameTest, TheInvitationButtonShowsTheSharePageWithItsOw
     dialog->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
+}
+
+// The class's command comes from the server: the logged address is cut and escaped, so it can
+// neither flood the log nor forge a line.
+TEST_F(LargeClassExploreFrameTest, TheLoggedInvitationAddressIsCutAndEscaped)
+{
+    for (const QString &command : {QStringLiteral("k7\nLargeClassExploreFrame::forged"), QString(20000, 'k')}) {
+        open(QStringLiteral("teacher"), 2, {{"is_speedClass", "true"}, {"command", command}});
+        context()->setConfigValue("startPageUrl", "http://127.0.0.1:9/");
+        ASSERT_NE(column->inviteButton(), nullptr);
+        const QString address = LargeClassExploreFrame::inviteAddress(nullptr);
+        qortest::LogCapture log;
+        column->inviteButton()->click();
+        EXPECT_TRUE(log.contains("LargeClassExploreFrame::inviteStudentButtonClicked: " + loggedMessage(address)))
+            << log.text().left(300).toStdString();
+        EXPECT_FALSE(log.contains(address));
+        column.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace
