@@ -202,10 +202,7 @@ void PageManager::destroyAllPages()
 
 void PageManager::setCurrentPageShown(bool shown)
 {
-    if (!m_pageData)
-        return;
     const int current = currentPageId();
-    VLOG("pageId:%d", current);
     if (current < 0)
         return;
     const QSharedPointer<PageRender> page = getPage(current, false);
@@ -215,13 +212,20 @@ void PageManager::setCurrentPageShown(bool shown)
         page->deactivate();
 }
 
+// Each logs under its own name, so that the log tells a freeze from an unfreeze.
 void PageManager::freeze()
 {
+    if (!m_pageData)
+        return;
+    VLOG("pageId:%d", currentPageId());
     setCurrentPageShown(false);
 }
 
 void PageManager::unfreeze()
 {
+    if (!m_pageData)
+        return;
+    VLOG("pageId:%d", currentPageId());
     setCurrentPageShown(true);
 }
 

@@ -99,6 +99,17 @@ TEST_F(PageManagerTest, FreezeHidesAndUnfreezeShowsTheCurrentPageOnly)
     EXPECT_FALSE(pages()->findPage(-1));
 }
 
+// The log tells which of the two ran, and on which page.
+TEST_F(PageManagerTest, FreezeAndUnfreezeLogUnderTheirOwnNames)
+{
+    pages()->showPage(2);
+    qortest::LogCapture log;
+    pages()->freeze();
+    pages()->unfreeze();
+    EXPECT_EQ(countOf(log, QStringLiteral(",PageManager::freeze:pageId:2")), 1);
+    EXPECT_EQ(countOf(log, QStringLiteral(",PageManager::unfreeze:pageId:2")), 1);
+}
+
 // Stored strokes loaded for a page that is not shown leave the page hidden and the undo group
 // as it was, and ask nothing more of the server.
 TEST_F(PageManagerTest, StrokesLoadedWithoutShowingStayOffTheUndoGroup)
