@@ -44,7 +44,8 @@ float Stroke::scaleFactor() const
         return 1.0f;
     const qint16 current = m_pageData->areaWidth;
     const qint16 recorded = m_data->areaWidth();
-    // A peer's record without an area width has no scale of its own: drawn as it stands.
+    // A peer's record without an area width (0, or a negative one no area has) has no scale of
+    // its own: drawn as it stands rather than divided by zero or mirrored.
     if (recorded <= 0 || std::abs(current - recorded) <= 2)
         return 1.0f;
     return float(current) / float(recorded);
