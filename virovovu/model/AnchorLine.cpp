@@ -87,7 +87,7 @@ void AnchorLine::resize(ResizeParam &param)
         return;
     float s = m_stroke->scaleFactor();
     if (s <= 0.0f)
-        s = 1.0f;
+        s = 1.0f; // an area of no width yet: offsets stay as they are rather than divide by zero
     param.dx = int(float(param.dx) / s);
     param.dy = int(float(param.dy) / s);
     m_stroke->resize(param);
