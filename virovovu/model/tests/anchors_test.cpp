@@ -130,6 +130,39 @@ TEST_F(AnchorTest, ResizeIsClampedToTheMinimumFrame)
     EXPECT_EQ(anchor.rect(), stroke->boundingRect());
 }
 
+// Every frame kind keeps its own least side: the pen margin twice plus 2, a picture's plus 36
+// so that its delete button still fits.
+TEST_F(AnchorTest, EachFrameKindClampsToItsOwnMinimum)
+{
+    StrokeFactory factory;
+    const struct {
+        int penType;
+        QList<Point> points;
+        int width, height;
+        int minimum; // pen 4: margin 4
+    } cases[] = {
+        {PenPen, {Point(100, 100), Point(160, 170)}, 0, 0, 10},
+        {PenRect, {Point(150, 150)}, 60, 60, 10},
+        {PenImage, {Point(150, 150)}, TextureStroke::PlaceholderWidth, TextureStroke::PlaceholderHeight, 44},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.penType);
+        StrokePtr stroke = factory.CreateStroke(makeRecord(c.penType, c.points, 4, 800, c.width, c.height), &page.data);
+        ASSERT_TRUE(stroke);
+        IAuthorPtr anchor = anchors.createAnchor(c.penType, stroke->boundingRect());
+        anchor->setView(&view);
+        anchor->setStroke(stroke);
+        const QRect frame = stroke->boundingRect();
+        ResizeParam param;
+        param.handle = 3;
+        param.dx = -1000;
+        param.dy = -1000;
+        anchor->resize(param);
+        EXPECT_EQ(param.dx, c.minimum - frame.width());
+        EXPECT_EQ(param.dy, c.minimum - frame.height());
+    }
+}
+
 // What undo runs, the reverse of the step, gives back the record exactly: for every kind with
 // a handle frame, every handle, odd and even pens and sizes, on a moved stroke.
 TEST_F(AnchorTest, ReverseOfAResizeGivesBackTheExactRecord)

@@ -80,6 +80,10 @@ TEST_F(LineStrokeTest, LineGeometryAndPainting)
     EXPECT_EQ(arrow.kind(), 2);
     QRect grown = arrow.boundingRect();
     EXPECT_TRUE(grown.contains(QRect(QPoint(10, 20), QPoint(110, 70)).adjusted(-7, -7, 7, 7)));
+
+    // The head's box (shaft and wings) is grown by the margin, and the bounding rectangle once more.
+    LineArrowStroke level(makeRecord(PenLineArrow, {Point(100, 100), Point(180, 100)}, 4), &page.data);
+    EXPECT_EQ(level.boundingRect(), QRect(100, 90, 80, 20).adjusted(-8, -8, 8, 8));
 }
 
 TEST_F(LineStrokeTest, OnlyTheShaftIsHit)
