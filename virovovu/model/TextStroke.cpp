@@ -147,9 +147,13 @@ int TextStroke::fontSizeForLineHeight(int lineHeight, const QString &family, int
     }
     if (size != start)
         return size;
-    // Bounded, so that a peer's line spacing cannot make this loop run on.
-    while (target > float(heightAt(size)) && size < MaxFontSize)
+    // Bounded, so that a peer's line spacing cannot make this loop run on. Stopped by the bound,
+    // the size reached still stays below the line spacing, so it is the one taken.
+    while (target > float(heightAt(size))) {
+        if (size >= MaxFontSize)
+            return size;
         ++size;
+    }
     return size != start ? size - 1 : size;
 }
 

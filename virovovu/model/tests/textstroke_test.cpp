@@ -267,3 +267,18 @@ TEST_F(TextStrokeTest, ZoomingOutShrinksThePaintedFont)
     EXPECT_LE(QFontMetrics(QFont(Family, painted)).height(), target);
     EXPECT_GT(QFontMetrics(QFont(Family, painted + 1)).height(), target);
 }
+
+TEST_F(TextStrokeTest, LineSpacingBeyondEveryFontPaintsTheLargestSize)
+{
+    // A peer's metrics point may ask for a line taller than any font the record can name.
+    BrushDataPtr record = typedText(QStringLiteral("a"));
+    QList<Point> points = record->points();
+    ASSERT_EQ(points.size(), 3);
+    points[1] = Point(points[1].x, 3000);
+    record->setPoints(points);
+    ASSERT_LT(QFontMetrics(QFont(Family, TextStroke::MaxFontSize)).height(), 3000);
+    TextStroke stroke(record, &page.data);
+    stroke.draw(&view, 0, 2);
+    ASSERT_EQ(view.texts.size(), 1);
+    EXPECT_EQ(view.texts[0].size, TextStroke::MaxFontSize);
+}
