@@ -67,6 +67,7 @@ void sendCommand(const CmdData &command, const QList<int> &storeIndexes)
     request.page_type_id = key;
     request.command = type;
     for (const BrushDataPtr &stroke : command.strokes()) {
+        // An empty entry has nothing to send; the rest of the command still goes.
         if (!stroke)
             continue;
         parlo::SBrushDataEx element;

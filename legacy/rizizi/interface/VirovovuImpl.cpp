@@ -40,6 +40,7 @@ VirovovuArea *VirovovuImpl::view() const
 
 bool VirovovuImpl::QueryInterface(int iid, void **out)
 {
+    // A null out is refused rather than written through; nothing would hold the added reference.
     if (iid != Virovovu::IID_Area || !out)
         return false;
     *out = static_cast<Virovovu::IArea *>(this);
