@@ -523,9 +523,14 @@ void RoomImpl::pageShown(const QString &areaId, int pageId, bool empty)
     // current area changes only with showArea and init.
     if (!m_responseManager)
         return;
+    // A page no pull has filled yet (read from a stream, say) may lack what the service stores.
+    VirovovuImpl *area = findArea(areaId);
+    PageManager *pages = area ? area->pageManager() : nullptr;
+    const QSharedPointer<PageRender> page = pages ? pages->findPage(pageId) : nullptr;
+    const bool unfilled = page && page->isStaticStale();
     // A page the refresh after a relogin left holding only strokes never stored is pulled like
     // an empty one: the stored strokes come back, and the unstored ones go out.
-    if (empty || m_responseManager->awaitsPullAfterRelogin(areaId, pageId))
+    if (empty || unfilled || m_responseManager->awaitsPullAfterRelogin(areaId, pageId))
         m_responseManager->requestPatchedMouseMsgIfChanged();
 }
 

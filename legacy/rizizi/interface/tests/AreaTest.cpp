@@ -308,6 +308,31 @@ TEST_F(AreaTest, AnEmptyPageZeroAsksForOnePull)
 
 }
 
+// A page read from a stream holds strokes, but none of what the service stores for it: showing
+// it pulls that page once, where a page filled by a pull is shown again without one.
+TEST_F(AreaTest, APageReadFromAStreamIsPulledWhenShown)
+{
+    drag(QPoint(100, 100), QPoint(200, 150));
+    ASSERT_EQ(strokes(1).size(), 1);
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    area.serializePage(&out, 1);
+    QDataStream in(bytes);
+    area.unSerializePage(&in, 5, true);
+    ASSERT_EQ(pages()->findPage(5)->strokes().size(), 1);
+    settle();
+    ASSERT_TRUE(acc.received(0x80003).isEmpty());
+
+    area.showPage(5);
+    const auto pulls = received<pb::ReqVirovovuMsg_C2S>(0x80003, 1);
+    ASSERT_EQ(pulls.size(), 1);
+    EXPECT_EQ(pulls[0].page_type_id(), "doc:5");
+    settle();
+    area.showPage(1);
+    settle();
+    EXPECT_EQ(acc.received(0x80003).size(), 1);
+}
+
 TEST_F(AreaTest, ALongFreeHandDragReachesTheServerAsSeveralStrokes)
 {
     press(QPoint(10, 10));

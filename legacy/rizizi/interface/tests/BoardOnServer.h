@@ -5,6 +5,7 @@
 #include "control/NotifyManager.h"
 #include "control/PageManager.h"
 #include "control/PageRender.h"
+#include "control/ResponseManager.h"
 #include "interface/RoomImpl.h"
 #include "interface/VirovovuImpl.h"
 #include "parlo/tests/LoggedInClients.h"
@@ -23,10 +24,16 @@
 
 namespace pb = ClientPacketVirovovu;
 
-// Hands the whiteboard notices of client A to the room's notify manager, as the glue will.
+// Hands the whiteboard notices of client A to the room's notify manager and the answers to its
+// pulls to the response manager, as the glue will.
 struct NoticeRelay : parlo::IVirovovuSink
 {
     RoomImpl *room = nullptr;
+    int OnReqVirovovuMsg(parlo::ReqVirovovuMsg_S2C *r) override
+    {
+        room->getResponseManager()->onResponseVirovovuMsg(*r);
+        return 0;
+    }
     int OnNotifyVirovovuMouseMsg(parlo::NotifyVirovovuMouseMsg_S2C *r) override
     {
         room->getNotifyManager()->onNotifyVirovovuMouseMessage(*r);
