@@ -385,6 +385,8 @@ void VirovovuImpl::clearUserCache()
         m_view->clipImage(nullptr);
         m_view->clear(nullptr, IVirovovu::BothLayers);
         m_view->endPaint();
+        // Each view deletes its own user pictures: one set for the whole library would show one
+        // area's strokes in progress on every other area.
         m_view->clearUserCache();
     }
 }
