@@ -173,7 +173,8 @@ void VirovovuImpl::uninit()
     m_displayState = NeverShown;
     if (m_globalManager)
         m_globalManager->detachManagers();
-    if (m_pageData && m_room)
+    // Only while the id is still this area's: an area registered later under it keeps it.
+    if (m_pageData && m_room && m_room->findArea(m_pageData->docId) == this)
         m_room->eraseArea(m_pageData->docId);
     if (m_view) {
         m_view->hide();

@@ -465,3 +465,20 @@ TEST_F(AreaTest, InitialisingAnInitialisedAreaAgainLeavesOneWidget)
     second.uninit();
     EXPECT_TRUE(secondFrame.findChildren<VirovovuArea *>().isEmpty());
 }
+
+// A second area under an id already registered takes the id over; the first one's uninit leaves
+// the room's entry to it, or the notices for that id would reach no area.
+TEST_F(AreaTest, UninitOfAnAreaWhoseIdWasTakenOverKeepsTheNewOneRegistered)
+{
+    VirovovuImpl first;
+    VirovovuImpl second;
+    QFrame firstFrame;
+    QFrame secondFrame;
+    first.init(nullptr, QStringLiteral("doc2"), &room, &firstFrame);
+    second.init(nullptr, QStringLiteral("doc2"), &room, &secondFrame);
+    ASSERT_EQ(room.findArea(QStringLiteral("doc2")), &second);
+    first.uninit();
+    EXPECT_EQ(room.findArea(QStringLiteral("doc2")), &second);
+    second.uninit();
+    EXPECT_EQ(room.findArea(QStringLiteral("doc2")), nullptr);
+}
