@@ -332,6 +332,10 @@ void PageRender::onSelectMove(const Point &point)
 
 void PageRender::onSelectRelease(const Point &point)
 {
+    // Every select press sets a mode: none left means no press came, and such a release does
+    // nothing (the hover moves since the last gesture may have set the drag flag).
+    if (m_pressMode == PressNone)
+        return;
     const int dx = point.x - m_pressPoint.x;
     const int dy = point.y - m_pressPoint.y;
     if (m_dragStarted) {

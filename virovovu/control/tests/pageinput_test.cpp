@@ -352,6 +352,29 @@ TEST_F(PageInputTest, SelectionToolNeedsMoreThanFivePixelsToDrag)
     EXPECT_TRUE(page()->selection().isEmpty()); // a click on empty paper clears it
 }
 
+// A release the select tool saw no press for (the press went to another tool or page) ends no
+// gesture of its own: what a band selected before stays selected, also after the pointer roamed.
+TEST_F(PageInputTest, SelectReleaseWithoutAPressKeepsTheSelection)
+{
+    setPen(PenLine);
+    drag(QPoint(100, 100), QPoint(300, 100));
+    const StrokePtr line = page()->strokes().first();
+    setPen(PenSelect);
+    for (bool roamed : {false, true}) {
+        SCOPED_TRACE(roamed);
+        drag(QPoint(150, 50), QPoint(250, 150));
+        ASSERT_TRUE(page()->selection().contains(line));
+        if (roamed) {
+            QMouseEvent hover(QEvent::MouseMove, QPoint(600, 500), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(widget(), &hover);
+            QMouseEvent again(QEvent::MouseMove, QPoint(620, 520), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(widget(), &again);
+        }
+        release(QPoint(620, 520));
+        EXPECT_TRUE(page()->selection().contains(line));
+    }
+}
+
 TEST_F(PageInputTest, ClickOnASelectedStrokeKeepsTheOthersAndOnAnotherSelectsItAlone)
 {
     setPen(PenLine);
