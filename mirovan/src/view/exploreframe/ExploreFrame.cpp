@@ -27,9 +27,14 @@ void ExploreFrame::setup()
         return;
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     setFixedWidth(getExploreFrameWidth());
-    auto *outer = new QVBoxLayout;
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
+    // A seat container handed in before set-up already gave the column its layout: the chat goes
+    // below it there, as the column refuses a second layout and the chat would be lost.
+    auto *outer = qobject_cast<QVBoxLayout *>(layout());
+    if (!outer) {
+        outer = new QVBoxLayout;
+        outer->setSpacing(0);
+        outer->setContentsMargins(0, 0, 0, 0);
+    }
     auto *message = new QFrame;
     message->setObjectName(QStringLiteral("messageFrame"));
     message->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -41,7 +46,8 @@ void ExploreFrame::setup()
     messageLayout->addWidget(imFrame_);
     message->setLayout(messageLayout);
     outer->addWidget(message);
-    setLayout(outer);
+    if (!layout())
+        setLayout(outer);
     NotificationCenter *center = NotificationCenter::instance();
     connect(center, &NotificationCenter::signal_classStatusUpdated, this, &ExploreFrame::classStatusUpdated);
     connect(center, &NotificationCenter::signal_classEnd, this, &ExploreFrame::classEnd);

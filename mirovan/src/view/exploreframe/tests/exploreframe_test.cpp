@@ -47,6 +47,24 @@ TEST_F(ExploreFrameTest, TheColumnHoldsTheSeatsAboveTheChatAndFollowsTheirWidth)
     seats.setParent(nullptr);
 }
 
+TEST_F(ExploreFrameTest, ASeatContainerHandedInBeforeSetupStaysAboveTheChat)
+{
+    enterAs("teacher", "1vs1");
+    ExploreFrame column(mainWindow.get());
+    WidthContainer seats;
+    column.setActorsPreviewFrame(&seats);
+    column.setup();
+    ASSERT_EQ(column.layout()->count(), 2);
+    EXPECT_EQ(column.layout()->itemAt(0)->widget(), &seats);
+    QWidget *message = column.layout()->itemAt(1)->widget();
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->objectName(), "messageFrame");
+    EXPECT_EQ(message->parentWidget(), &column);
+    EXPECT_EQ(column.findChildren<QFrame *>("messageFrame").size(), 1);
+    column.layout()->removeWidget(&seats);
+    seats.setParent(nullptr);
+}
+
 TEST_F(ExploreFrameTest, EveryOperationLogsItsName)
 {
     enterAs("teacher", "1vs1");
