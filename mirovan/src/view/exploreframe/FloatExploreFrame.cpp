@@ -1045,13 +1045,18 @@ void FloatExploreFrame::singleStepMove()
                          m_slideRemaining == 0;
     if (crossed) {
         finishSlide();
-        m_slideTimer->stop();
-        if (m_controlBar)
-            m_controlBar->setEnabled(true);
-        setEnabled(true);
+        stopSlide();
         return;
     }
     m_barFrame->move(m_barFrame->x() + m_slideStep, m_barFrame->y());
+}
+
+void FloatExploreFrame::stopSlide()
+{
+    m_slideTimer->stop();
+    if (m_controlBar)
+        m_controlBar->setEnabled(true);
+    setEnabled(true);
 }
 
 void FloatExploreFrame::finishSlide()
@@ -1074,6 +1079,13 @@ void FloatExploreFrame::dockToBoard()
 
 void FloatExploreFrame::collapsePanels()
 {
+    // Closing the panels ends a running slide: its steps left would move the column out of the
+    // narrowed window, and the bar would stay disabled until they ran out.
+    if (isSlideRunning()) {
+        m_slideRemaining = 0;
+        m_slideStep = 0;
+        stopSlide();
+    }
     m_barFrame->setFixedWidth(barWidth);
     m_sidePanel->hide();
     if (m_docNavList)

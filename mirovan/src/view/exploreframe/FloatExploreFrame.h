@@ -170,6 +170,8 @@ private:
     int resizeBarFrame(int panelWidth);
     void startSlide(int delta, int duration);
     void finishSlide();
+    // Stops the slide's timer and enables the bar and its column again.
+    void stopSlide();
     void collapsePanels();
     void attachDocNavList();
     void createChatWindow();

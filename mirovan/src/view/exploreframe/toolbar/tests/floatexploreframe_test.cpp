@@ -277,6 +277,29 @@ TEST_F(FloatExploreFrameTest, TheCloudBoxBackgroundFollowsItsWindowWhileWatched)
     EXPECT_EQ(background->size(), QSize(620, 720));
 }
 
+TEST_F(FloatExploreFrameTest, PanelsClosedWhileTheRankingSlidesEndTheSlideAtOnce)
+{
+    setConfig("smallClassMode", "partial");
+    make("teacher", "1vsN", 2);
+    button("studentRankButton")->click();
+    ASSERT_TRUE(bar->isSlideRunning());
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(bar.get(), &deactivate);
+    EXPECT_EQ(bar->panelState(), 0);
+    // No step is left to push the column out of the narrowed window, and the bar answers again.
+    EXPECT_FALSE(bar->isSlideRunning());
+    EXPECT_TRUE(bar->isEnabled());
+    EXPECT_TRUE(bar->controlBar()->isEnabled());
+    EXPECT_EQ(bar->width(), 54);
+    EXPECT_EQ(bar->barFrame()->pos(), QPoint(0, 0));
+    // The next opening slides the whole way again.
+    button("studentRankButton")->click();
+    EXPECT_EQ(bar->slideStepPixels(), -35);
+    ASSERT_TRUE(qortest::waitUntil([&] { return !bar->isSlideRunning(); }));
+    EXPECT_EQ(bar->width(), 404);
+    EXPECT_EQ(bar->barFrame()->pos(), QPoint(0, 0));
+}
+
 TEST_F(FloatExploreFrameTest, TheMainSpeakerStreamBlocksCoursewareAndCloudBox)
 {
     make("teacher", "1vsN", 2);
