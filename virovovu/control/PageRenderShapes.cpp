@@ -109,20 +109,25 @@ void PageRender::onDrawGeometric(const Point &point, int action, int defaultWidt
             addStroke(m_currentStroke);
         }
     } else if (action == MouseMove) {
-        onShapeDragMove(point);
+        if (m_drawing)
+            onShapeDragMove(point);
     } else if (action == MouseRelease) {
         if (!m_drawing)
             return;
         const int dx = point.x - m_pressPoint.x;
         const int dy = point.y - m_pressPoint.y;
+        // A move or resize ends its gesture too: left set, the next tool's moves would take the
+        // moved stroke for one being drawn and reshape it.
         if (m_pressMode == PressResize) {
             resizeSelection(dx, dy, true);
             m_pressMode = PressNone;
+            m_drawing = false;
             return;
         }
         if (m_pressMode == PressMove) {
             moveSelection(dx, dy, true);
             m_pressMode = PressNone;
+            m_drawing = false;
             return;
         }
         m_pressMode = PressNone;

@@ -334,6 +334,72 @@ TEST_F(PageInputTest, EveryStrokeKindIsSelectedMovedResizedDeletedUndoneAndRedon
     }
 }
 
+// A shape tool pressed on the user's own selection moves or resizes it, and that gesture ends with
+// its release: the pointer passing over the page afterwards, with a line tool, leaves the stroke
+// as it was and sends nothing.
+TEST_F(PageInputTest, ShapeToolMovesOrResizesTheSelectionAndTheGestureEndsOnRelease)
+{
+    const struct
+    {
+        bool onHandle;
+        int cmdType;
+    } cases[] = {{false, CmdMove}, {true, CmdChange}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.onHandle);
+        pages()->destroyAllPages();
+        area.showPage(2);
+        area.showPage(1);
+        setPen(PenRect);
+        drag(QPoint(200, 200), QPoint(300, 280));
+        ASSERT_EQ(page()->strokes().size(), 1);
+        const StrokePtr shape = page()->strokes().first();
+        const QRect drawn = shape->boundingRect();
+        setPen(PenSelect);
+        click(hitPointOf(shape));
+        ASSERT_TRUE(page()->selection().contains(shape));
+        const QPoint at = c.onHandle ? lowestRightHandle(page()->selection().value(shape)) : hitPointOf(shape);
+        {
+            const QSignalBlocker quiet(roomData()); // keeps the selection across the tool change
+            setPen(PenRect);
+        }
+        sent.clear();
+        drag(at, at + QPoint(40, 30));
+        ASSERT_EQ(page()->strokes().size(), 1); // no new shape
+        EXPECT_NE(shape->boundingRect(), drawn);
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent.first().cmdType, c.cmdType);
+        EXPECT_EQ(undoStack()->count(), 2);
+
+        const BrushData done = *shape->data();
+        setPen(PenLine);
+        sent.clear();
+        for (const QPoint p : {QPoint(600, 500), QPoint(640, 520)}) {
+            QMouseEvent hover(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(widget(), &hover);
+        }
+        EXPECT_EQ(shape->data()->points(), done.points());
+        EXPECT_EQ(shape->data()->width(), done.width());
+        EXPECT_EQ(shape->data()->height(), done.height());
+        EXPECT_TRUE(sentOfType(0).isEmpty());
+        EXPECT_EQ(undoStack()->count(), 2);
+    }
+}
+
+// Between gestures a shape tool takes no moves: passing over the page after a click that ended a
+// drag does not count as dragging, so the next shape still needs the drag distance.
+TEST_F(PageInputTest, ShapeToolIgnoresMovesBetweenGestures)
+{
+    setPen(PenSelect);
+    click(QPoint(300, 300));
+    setPen(PenRect);
+    QMouseEvent hover(QEvent::MouseMove, QPoint(500, 500), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget(), &hover);
+    drag(QPoint(100, 100), QPoint(103, 102), 1);
+    ASSERT_EQ(page()->strokes().size(), 1);
+    EXPECT_EQ(page()->strokes().first()->data()->width(), 100);
+    EXPECT_EQ(page()->strokes().first()->data()->height(), 100);
+}
+
 TEST_F(PageInputTest, SelectionToolNeedsMoreThanFivePixelsToDrag)
 {
     setPen(PenRect);
