@@ -272,9 +272,11 @@ void PageRender::onTextEditCompeleted(QString, QRect)
                 m_currentStroke->compoundStoke(record, true);
                 if (!sendsWholeStrokes())
                     sendStroke(m_currentStroke->data());
-                // The text leaves the page, so its frame leaves the selection with it.
-                m_selection.remove(m_currentStroke);
+                // The text leaves the page, so its frame leaves the selection and the paper with it.
+                const IAuthorPtr frame = m_selection.take(m_currentStroke);
                 dropStroke(m_currentStroke);
+                if (frame)
+                    repaintTop(frame->outerRect());
             }
             return;
         }

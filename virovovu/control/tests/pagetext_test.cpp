@@ -330,3 +330,28 @@ TEST(TextChangedCommandTest, WithoutAPageNoStepTouchesTheStroke)
     EXPECT_EQ(record->flags(), flags);
     EXPECT_EQ(record->action(), ActionEnd);
 }
+
+// A new text typed and then deleted again before the editor closes leaves the page, and its frame
+// leaves the paper with it.
+TEST_F(PageTextTest, TextTypedAndDeletedAgainLeavesNoFrameBehind)
+{
+    click(QPoint(300, 300));
+    typed(QStringLiteral("abc"));
+    ASSERT_TRUE(text());
+    const QRect framed = page()->selection().value(text())->outerRect();
+    const auto topInk = [&] {
+        const QImage top = widget()->topLayer().toImage();
+        for (int y = framed.top(); y <= framed.bottom(); ++y)
+            for (int x = framed.left(); x <= framed.right(); ++x)
+                if (qAlpha(top.pixel(x, y)) > 1)
+                    return true;
+        return false;
+    };
+    ASSERT_TRUE(topInk());
+    typed(QString());
+    widget()->finishTextEdit();
+    EXPECT_TRUE(page()->strokes().isEmpty());
+    EXPECT_TRUE(page()->selection().isEmpty());
+    EXPECT_FALSE(topInk());
+    EXPECT_EQ(sent.last().brush->action(), ActionRemove);
+}
