@@ -577,6 +577,12 @@ void PageRender::removeStroke(const StrokePtr &stroke)
 void PageRender::resetPage()
 {
     m_undoStack->clear();
+    // The frames and lifted strokes go with the strokes: none is painted, grabbed or sent after.
+    m_selection.clear();
+    m_inProgress.clear();
+    m_hitAnchor.reset();
+    m_hitStroke.reset();
+    m_pressMode = PressNone;
     clearStrokes();
     dropKeptLayer();
     baseChanging(nullptr);

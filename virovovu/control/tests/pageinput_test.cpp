@@ -689,6 +689,38 @@ TEST_F(PageInputTest, ClearPageIsOneUndoStepThatDropsWhatWasNotLive)
     EXPECT_EQ(page()->strokes().size(), held);
 }
 
+TEST_F(PageInputTest, AResetAreaLeavesNoFrameOfItsStrokesToPaintOrGrab)
+{
+    setPen(PenRect);
+    click(QPoint(300, 200));
+    const StrokePtr shape = page()->strokes().first();
+    setPen(PenSelect);
+    click(hitPointOf(shape));
+    ASSERT_TRUE(page()->selection().contains(shape));
+    const IAuthorPtr frame = page()->selection().value(shape);
+    const QRect outer = frame->outerRect();
+    const QPoint corner = lowestRightHandle(frame);
+    const auto frameShown = [&] {
+        for (int y = outer.top(); y <= outer.bottom(); ++y)
+            for (int x = outer.left(); x <= outer.right(); ++x)
+                if (inkOnTopAt(QPoint(x, y)))
+                    return true;
+        return false;
+    };
+    ASSERT_TRUE(frameShown());
+
+    area.resetArea();
+    area.showPage(1);
+    EXPECT_TRUE(page()->strokes().isEmpty());
+    EXPECT_TRUE(page()->selection().isEmpty());
+    EXPECT_FALSE(frameShown());
+    // The handle where the frame was grows nothing, here or at the others.
+    sent.clear();
+    drag(corner, corner + QPoint(30, 20));
+    EXPECT_TRUE(sentOfType(CmdChange).isEmpty());
+    EXPECT_TRUE(sentOfType(CmdMove).isEmpty());
+}
+
 TEST_F(PageInputTest, PageDestroyedWhileDrawingSendsTheStrokeEnd)
 {
     press(QPoint(100, 100));
