@@ -200,7 +200,7 @@ signals:
     void signal_mouseMoveData(Point &p);
 
 private slots:
-    void strokeInRectNeedPaint(Stroke *stroke, const QRect &rect);
+    void strokeInRectNeedPaint(Stroke *, const QRect &rect);
     void sendMouseMoveData(Point &p);
     void changeEnbaleDraw(bool candraw);
     void changePermi(Virovovu::Permission);
@@ -210,7 +210,7 @@ private slots:
     void onTextEditStarted(QString text, QRect textBoudingRect);
     void onTextEditMouseRelease(QPoint &pos);
     void onStrokeRepaint();
-    void onPenChanged(const Pen &pen);
+    void onPenChanged(const Pen &);
 
 private:
     // Free-hand pen, eraser and selection.
