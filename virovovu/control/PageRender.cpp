@@ -577,12 +577,11 @@ void PageRender::removeStroke(const StrokePtr &stroke)
 void PageRender::resetPage()
 {
     m_undoStack->clear();
-    // The frames and lifted strokes go with the strokes: none is painted, grabbed or sent after.
+    // The frames and lifted strokes go with the strokes: no frame of a stroke gone is painted or grabbed.
     m_selection.clear();
     m_inProgress.clear();
     m_hitAnchor.reset();
     m_hitStroke.reset();
-    m_pressMode = PressNone;
     clearStrokes();
     dropKeptLayer();
     baseChanging(nullptr);
