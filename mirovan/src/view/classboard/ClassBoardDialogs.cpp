@@ -6,6 +6,7 @@
 #include "ClientContext.h"
 #include "adapter/business/HostUrlCenter.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "logtext/LoggedMessage.h"
 #include "model/User.h"
 #include "view/dialog/webuidialog/CefWebUIDialog.h"
 #include "utils/logreporter/LogReporterProxy.h"
@@ -59,7 +60,8 @@ QString ClassBoard::withoutToken(const QUrl &address)
     QUrlQuery query(shown);
     query.removeAllQueryItems(QStringLiteral("token"));
     shown.setQuery(query);
-    return shown.toString();
+    // The rest comes from the configuration and the class: cut and escaped as any outside text.
+    return loggedMessage(shown.toString());
 }
 
 QUrl ClassBoard::assessmentAddress() const

@@ -7,6 +7,7 @@
 #include "controller/classcontroller/TeacherClassController.h"
 #include "docmanager/MutiDocManager.h"
 #include "docmanager/POpDocNavList.h"
+#include "logtext/LoggedMessage.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "model/serialization/serializationCenter.h"
@@ -164,7 +165,8 @@ QString withoutToken(const QString &address)
     QUrlQuery query(url);
     query.removeAllQueryItems(QStringLiteral("token"));
     url.setQuery(query);
-    return url.toString();
+    // The rest comes from the configuration and the class: cut and escaped as any outside text.
+    return loggedMessage(url.toString());
 }
 
 const char kToolButtonStyle[] =

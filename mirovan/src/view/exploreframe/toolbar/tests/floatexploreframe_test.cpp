@@ -384,6 +384,14 @@ TEST_F(FloatExploreFrameTest, PageAddressesCarryTheClassAndTheTokenOnlyInTheQuer
     EXPECT_FALSE(query.hasQueryItem("orgid"));
     EXPECT_TRUE(log.contains("FloatExploreFrame::StudentRankUrl"));
     EXPECT_FALSE(log.contains("token="));
+    // The configured address is outside text: a long one is cut in the log.
+    const QString path(20000, 'r');
+    setConfig("studentRankUrl", contexttest::refusedUrl() + "zh/" + path);
+    make("teacher", "1vsN", 2);
+    qortest::LogCapture longLog;
+    bar->slot_ClassboardReady();
+    EXPECT_TRUE(longLog.contains("FloatExploreFrame::StudentRankUrl"));
+    EXPECT_FALSE(longLog.contains(path));
 }
 
 TEST_F(FloatExploreFrameTest, TheCloudBoxPageOfATeachersClassHidesTheTokenInTheLog)
