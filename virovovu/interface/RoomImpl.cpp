@@ -130,6 +130,9 @@ void RoomImpl::init(Virovovu::eRole role, Virovovu::IRoomNotifyCallBack *notify,
     m_messageService.setNotifyCallBack(notify);
     m_messageService.setOnline(online);
     RobotSmartPenAdapter::instance()->connectDevice();
+    // A room initialised again after uninit takes its slots afresh: still after both managers,
+    // and each result is reported once, not once per init.
+    QObject::disconnect(&m_messageService, nullptr, this, nullptr);
     connect(&m_messageService, &net::RoomMessageService::onEnterRoomCompleted, this, &RoomImpl::onEnterRoomCompleted);
     connect(&m_messageService, &net::RoomMessageService::OnRoomExited, this, &RoomImpl::OnRoomExited);
     connect(&m_messageService, &net::RoomMessageService::OnDestoryRoom, this, &RoomImpl::OnRoomDestory);

@@ -470,6 +470,18 @@ TEST_F(RoomTest, UninitForgetsTheOperateCallback)
     room->Release();
 }
 
+TEST_F(RoomTest, RoomInitialisedAgainReportsEachResultOnce)
+{
+    hostfake::Operate first;
+    hostfake::Operate operate;
+    auto room = makeRoom(Virovovu::RoleTeacher, nullptr, &first);
+    room->uninit();
+    room->init(Virovovu::RoleTeacher, nullptr, &operate, false, false, true);
+    ASSERT_TRUE(enter(room.get(), operate, 1));
+    EXPECT_EQ(operate.enterSuccesses, QList<int>{Virovovu::PermissionReadWrite});
+    EXPECT_TRUE(first.enterSuccesses.isEmpty());
+}
+
 TEST_F(RoomTest, ExportsCreateIndependentObjects)
 {
     void *out = reinterpret_cast<void *>(0x1);
