@@ -118,6 +118,7 @@ StrokePackages cutIntoPackages(const QList<BrushDataPtr> &records)
             continue;
         }
         total += size;
+        // A first stroke at the limit fills package 0 alone instead of leaving it empty.
         if (total >= PackageEstimateLimit && !current.isEmpty()) {
             cut.packages.append(current);
             current.clear();
