@@ -42,6 +42,9 @@ void GlobalManager::detachManagers()
 
 void GlobalManager::setRoomData(RoomData *roomData)
 {
+    // Only the room state held now drives the dispatcher, and detachManagers can let it go.
+    if (m_roomData && m_roomData != roomData)
+        disconnect(m_roomData, &RoomData::changEnable, m_eventDispatcher, &EventDispatcher::enableDraw);
     m_roomData = roomData;
     if (roomData)
         connect(roomData, &RoomData::changEnable, m_eventDispatcher, &EventDispatcher::enableDraw);

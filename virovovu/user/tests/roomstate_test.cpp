@@ -157,6 +157,30 @@ TEST_F(DispatcherTest, DetachedRegistryNoLongerFollowsTheDrawingSwitch)
     EXPECT_TRUE(dispatcher()->isDrawEnabled());
 }
 
+// The room state a registry is handed in place of another (null when its room goes first) is
+// the only one its dispatcher follows.
+TEST(GlobalManagerTest, ReplacedRoomStateNoLongerDrivesTheDispatcher)
+{
+    const struct {
+        const char *name;
+        bool withOther;
+    } cases[] = {{"room gone", false}, {"other room", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RoomData first;
+        RoomData other;
+        GlobalManager registry;
+        registry.setRoomData(&first);
+        registry.setRoomData(c.withOther ? &other : nullptr);
+        first.setDrawEnabled(false);
+        EXPECT_TRUE(registry.getEventDispatcher()->isDrawEnabled());
+        if (c.withOther) {
+            other.setDrawEnabled(false);
+            EXPECT_FALSE(registry.getEventDispatcher()->isDrawEnabled());
+        }
+    }
+}
+
 TEST(GlobalManagerTest, HoldsItsViewManagerAndGivesItItself)
 {
     GlobalManager registry;
