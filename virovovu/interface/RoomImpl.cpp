@@ -490,6 +490,9 @@ void RoomImpl::exportPageStrokes(const QString &areaId, int pageId)
             records.append(stroke->data());
     }
     const net::StrokePackages cut = net::cutIntoPackages(records);
+    // The host's copy lacks these strokes: say so, as a pull of the same page does.
+    for (const net::StrokePackages::LeftOut &stroke : cut.leftOut)
+        VLOG("Error!!single Brush Data is SO Bigger，not send this data,index = %d,size = %d", stroke.index, stroke.size);
     for (const QList<BrushDataPtr> &package : cut.packages) {
         net::S2C_RequestPatchedMouseMsgAck msg;
         msg.setUserId(m_roomData->getUserId());

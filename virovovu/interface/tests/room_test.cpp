@@ -426,7 +426,10 @@ TEST_F(RoomTest, ExportedPackagesLeaveOutOversizedStrokes)
 
     drawOnPage(area, 2, {strokeOfEstimate(1, 20000), strokeOfEstimate(2, 15000), strokeOfEstimate(3, 40000)});
     ASSERT_EQ(area.pageManager()->pageStrokes(2).size(), 3);
+    qortest::LogCapture log;
     room->exportPageStrokes(QStringLiteral("doc-1"), 2);
+    EXPECT_TRUE(log.contains(QStringLiteral("not send this data,index = 2,size = 40000")))
+        << log.messages().join('\n').toStdString();
     ASSERT_EQ(notify.exported.size(), 2);
     QList<int> ids;
     for (const QByteArray &bytes : notify.exported) {
