@@ -41,6 +41,11 @@ void NotifyManager::notifyShowArea(const QString &areaId, int pageIndex)
         m_notify->onNotifyShowArea(areaId, pageIndex);
 }
 
+bool NotifyManager::areaExists(const QString &areaId, int) const
+{
+    return m_room && m_room->areaById(areaId);
+}
+
 bool NotifyManager::senderMay(int senderId, int command) const
 {
     if (!m_room || !m_room->isOnline())
@@ -111,7 +116,7 @@ void NotifyManager::OnMessageReceived(int cmdid, QSharedPointer<net::Message> ms
     }
     case net::cmd::ReStaticDabloNotify: {
         auto notice = msg.dynamicCast<net::ReStaticDabloNotify>();
-        if (notice && m_room->areaById(notice->pageTypeId()) && m_room->getResponseManager())
+        if (notice && areaExists(notice->pageTypeId(), notice->pageId()) && m_room->getResponseManager())
             m_room->getResponseManager()->requestPatchedMouseMsgWithParam(notice->pageTypeId(), notice->pageId());
         break;
     }
@@ -150,7 +155,7 @@ void NotifyManager::handleStrokeOrCommand(const QSharedPointer<net::Message> &ms
             // student granted one later is unknown here: the page is pulled again from the
             // teacher, whose client applied the clear if the right was there.
             if (type == CmdClear && m_roomData && m_roomData->getRole() != Virovovu::RoleTeacher
-                && m_room->areaById(areaId) && m_room->getResponseManager())
+                && areaExists(areaId, notice->cmd()->pageId()) && m_room->getResponseManager())
                 m_room->getResponseManager()->requestPatchedMouseMsgWithParam(areaId, notice->cmd()->pageId());
             return;
         }
@@ -168,7 +173,8 @@ void NotifyManager::handleStrokeOrCommand(const QSharedPointer<net::Message> &ms
         notifyShowArea(areaId, notice->cmd()->pageId());
         return;
     }
-    if (!m_room->areaById(areaId)) {
+    const int pageId = stroke ? notice->brush()->pageId() : notice->cmd()->pageId();
+    if (!areaExists(areaId, pageId)) {
         if (m_room->isOnline()) {
             if (stroke)
                 VLOG("ignore virovovu");

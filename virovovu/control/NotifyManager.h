@@ -26,6 +26,8 @@ public:
     void createArea(const QString &areaId);
     // A teacher's own view is never moved by the server.
     void notifyShowArea(const QString &areaId, int pageIndex);
+    // Whether the room has an area registered under `areaId`; the page id plays no part.
+    bool areaExists(const QString &areaId, int pageId) const;
 
 private slots:
     void OnMessageReceived(int cmdid, QSharedPointer<net::Message> msg);

@@ -539,3 +539,12 @@ TEST_F(RoomSyncTest, AReplayedStrokeForAnUnknownAreaHasTheHostCreateIt)
     EXPECT_EQ(host.createRequests, QStringList{Doc});
     host.area->uninit();
 }
+
+TEST_F(RoomSyncTest, AnAreaIsKnownByItsIdWhateverThePage)
+{
+    make(student, Virovovu::RoleStudent, false, true, false);
+    const NotifyManager *notify = student.room->getNotifyManager();
+    EXPECT_TRUE(notify->areaExists(Doc, 0));
+    EXPECT_TRUE(notify->areaExists(Doc, 42));
+    EXPECT_FALSE(notify->areaExists(QStringLiteral("doc-9"), 0));
+}
