@@ -53,13 +53,19 @@ bool PackageReader::onDataReceived(RoomConnection *connection, const QByteArray 
         // resets the reader (a close) finds it already between frames.
         const QSharedPointer<QByteArray> frame = m_buffer;
         reset();
+        const quint32 resets = m_resets;
         emit connection->OnPackageReceived(frame);
+        // A receiver reset the reader (the link closed): the rest of this read belongs to that
+        // link and must not reach the room or be taken for the start of the next link's stream.
+        if (m_resets != resets)
+            return true;
     }
     return true;
 }
 
 void PackageReader::reset()
 {
+    ++m_resets;
     m_phase = 0;
     m_buffer.reset();
     m_expectedLength = 0;

@@ -24,6 +24,7 @@ private:
     QSharedPointer<QByteArray> m_buffer;
     qint32 m_expectedLength = 0;
     int m_phase = 0; // 0 collecting the length field, 1 the rest of the frame
+    quint32 m_resets = 0; // tells a delivery that closed the link from one that did not
 };
 
 } // namespace net

@@ -197,3 +197,23 @@ TEST_F(SplitterTest, ErrorNoticeWithoutItsUninterpretedFieldIsStillDelivered)
     EXPECT_FALSE(log.contains(QStringLiteral("read msg failed :10011")));
     EXPECT_EQ(deliveredIds(), QList<int>{10011});
 }
+
+// A receiver that closes the link resets the reader; what followed in the same read came from
+// the closed link and must neither be delivered nor left waiting for the next link's bytes.
+TEST_F(SplitterTest, ResetDuringADeliveryDropsTheRestOfThatRead)
+{
+    net::PintMsgSyn heartbeat;
+    net::SetPermissionMsgNotify notice;
+    net::ExitRoomMsgAck exitAck;
+    QObject::connect(&service, &net::RoomMessageService::OnMessageReceived, &service, [this](int cmdid) {
+        if (cmdid == net::cmd::SetPermissionNotify)
+            service.connection()->packageReader()->reset();
+    });
+    const QByteArray partial = bytesOf(exitAck).left(6);
+    EXPECT_TRUE(feed(bytesOf(notice) + bytesOf(heartbeat) + partial));
+    EXPECT_EQ(deliveredIds(), QList<int>{10003});
+
+    spy.clear();
+    EXPECT_TRUE(feed(bytesOf(heartbeat)));
+    EXPECT_EQ(deliveredIds(), QList<int>{2009});
+}
