@@ -147,6 +147,8 @@ bool RoomConnection::leaveRoom()
     // No state 6 to reset: nothing ever enters it.
     if (m_state >= Connecting && m_state <= InRoom)
         leaveRoomInternal();
+    else
+        m_stopped = true; // a link lost before the leave would otherwise reconnect into the room
     return true;
 }
 

@@ -310,6 +310,23 @@ TEST_F(ConnectionTest, LeavingDuringAFailedLookupStopsTheRetriesAndFreesTheNextE
     EXPECT_TRUE(completed.last().at(2).toBool());
 }
 
+// A leave while a dropped link waits for its reconnection ends the room: no later attempt enters
+// it again.
+TEST_F(ConnectionTest, LeavingWhileTheLinkIsDownStopsTheReconnection)
+{
+    ASSERT_TRUE(enter());
+    service.connection()->setKeepAliveEnabled(false); // no reconnection before the leave
+    server.dropConnection(1);
+    ASSERT_TRUE(waitUntil([&] { return service.connection()->state() == net::RoomConnection::Idle; }));
+    EXPECT_TRUE(service.leaveRoom());
+    EXPECT_TRUE(service.connection()->isStopped());
+
+    service.connection()->setKeepAliveEnabled(true);
+    EXPECT_TRUE(framesDuringTicks(4).isEmpty());
+    EXPECT_EQ(service.connection()->state(), net::RoomConnection::Idle);
+    EXPECT_EQ(reconnected.count(), 0);
+}
+
 TEST_F(ConnectionTest, TruncatedFrameIsDroppedWhenTheLinkCloses)
 {
     ASSERT_TRUE(enter());
