@@ -129,6 +129,7 @@ bool RoomConnection::enterRoomInternal(const QString &host, int port, const QStr
     m_socket = QSharedPointer<QTcpSocket>(new QTcpSocket, &QObject::deleteLater);
     m_socket->setReadBufferSize(0);
     QTcpSocket *socket = m_socket.data();
+    // Connected before the connect starts: an error the socket reports at once would go unheard.
     connect(socket, &QTcpSocket::connected, this, &RoomConnection::onRoomConnected, Qt::UniqueConnection);
     connect(socket, &QTcpSocket::readyRead, this, &RoomConnection::onDataReceived, Qt::UniqueConnection);
     connect(socket, &QTcpSocket::errorOccurred, this, &RoomConnection::onSocketError, Qt::UniqueConnection);

@@ -176,6 +176,20 @@ TEST(Service, ReplayOfAnUnknownIdDeliversNothing)
     EXPECT_EQ(spy.count(), 0);
 }
 
+TEST(Service, ReplayOfACutFrameDeliversNothing)
+{
+    net::RoomMessageService service;
+    QSignalSpy spy(&service, &net::RoomMessageService::OnMessageReceived);
+    qortest::LogCapture log;
+    net::VirovovuMouseMsg stroke;
+    stroke.setBrush(std::make_unique<BrushData>());
+    QByteArray frame = bytesOf(stroke);
+    frame.chop(4);
+    service.replayMessage(frame);
+    EXPECT_TRUE(log.contains(QStringLiteral("read msg failed :10005")));
+    EXPECT_EQ(spy.count(), 0);
+}
+
 TEST(Service, TeachersJoinAndLeaversGoFromThePermissionMap)
 {
     net::RoomMessageService service;
