@@ -144,7 +144,8 @@ void FloatPreviewFrame::attachPreview(PreviewVideoHolder *holder)
         if (mainWindow->isMinimized())
             mainWindow->restore();
     }
-    // Every attach lays the seats out again, not only one that had to restore the main window.
+    // Every attach lays the seats out again, not only one that had to restore the main window:
+    // the seat that went up must leave no stale gap in the strip.
     if (classMode() == 4 && !currentIsTeacher())
         relayOutSmallClassSeats();
     m_videoFrame = new QFrame(this);
@@ -386,8 +387,12 @@ void FloatPreviewFrame::setVisible(bool visible)
 {
     if (visible && (windowFlags() & Qt::Window)) {
         MainWindow *mainWindow = MainWindow::instance();
-        if (mainWindow && mainWindow->isMinimized())
+        if (mainWindow && mainWindow->isMinimized()) {
+            // The base remembers the dropped request, so the window comes back with the main window.
+            if (isTopLevelWindow())
+                FrameBase::setVisible(true);
             return;
+        }
     }
     FrameBase::setVisible(visible);
     if (m_previewFrame)
@@ -415,11 +420,12 @@ void FloatPreviewFrame::windowStateChanged(Qt::WindowStates windowState)
     if (!m_videoFrame)
         return;
     if (windowState & Qt::WindowMinimized) {
-        setVisible(false);
+        // Hidden but still wanted: the frame manager shows it again when the main window comes
+        // back, while a window its container hid stays hidden.
+        restoreVisible(false);
         return;
     }
-    // A window hidden by the minimise still carries its top-level mark: it comes back too.
-    if (isVisible() || FrameBase::isTopLevelWindow()) {
+    if (isVisible()) {
         if (m_foregroundFrame) {
             m_foregroundFrame->setAttribute(Qt::WA_Mapped);
             m_foregroundFrame->update();

@@ -611,6 +611,59 @@ TEST_F(FloatSeatTest, MinimisingTheClassHidesAFloatingSeatUntilTheClassComesBack
     EXPECT_TRUE(second->isVisible());
 }
 
+TEST_F(FloatSeatTest, RestoringTheClassBringsBackOnlyTheFloatingSeatsStillWanted)
+{
+    struct Case
+    {
+        const char *name;
+        bool hideBefore;
+        bool hideWhileMinimised;
+        bool showWhileMinimised;
+        bool throughMinimiseButton;
+        bool visibleAfter;
+    };
+    const Case cases[] = {
+        {"hidden by its container before", true, false, false, false, false},
+        {"hidden by its container meanwhile", false, true, false, false, false},
+        {"hidden before, asked back meanwhile", true, false, true, false, true},
+        {"minimised through the main window's own button", false, false, false, true, true},
+    };
+    for (const Case &c : cases) {
+        FloatPreviewFrame *window = floating(QRect(10, 10, 240, 180));
+        if (c.hideBefore)
+            window->hide();
+        if (c.throughMinimiseButton)
+            mainWindow->minimize();
+        else
+            mainWindow->setWindowState(Qt::WindowMinimized);
+        ASSERT_FALSE(window->isVisible()) << c.name;
+        if (c.hideWhileMinimised)
+            window->hide();
+        if (c.showWhileMinimised)
+            window->show();
+        mainWindow->setWindowState(Qt::WindowNoState);
+        EXPECT_EQ(window->isVisible(), c.visibleAfter) << c.name;
+        EXPECT_EQ(window->videoFrame()->isVisible(), c.visibleAfter) << c.name;
+        window->detachPreview();
+    }
+}
+
+TEST_F(FloatSeatTest, HoverOverAFloatingSeatBelongsToTheWindowNotToTheSeatWidget)
+{
+    enterAs("teacher", "1vsN");
+    FloatPreviewFrame *window = floating(QRect(10, 10, 240, 180));
+    PreviewFrame *widget = window->seatWidget();
+    QSignalSpy seatEnters(widget, &PreviewFrame::signal_enter);
+    QSignalSpy seatLefts(widget, &PreviewFrame::signal_left);
+    emit widget->foregroundFrame()->signal_enter(true);
+    ASSERT_NE(window->resizeHandle(), nullptr);
+    EXPECT_FALSE(window->resizeHandle()->isHidden()) << "the window's own hover shows the handle";
+    emit widget->foregroundFrame()->signal_enter(false);
+    EXPECT_TRUE(window->resizeHandle()->isHidden());
+    EXPECT_EQ(seatEnters.count(), 0);
+    EXPECT_EQ(seatLefts.count(), 0);
+}
+
 TEST_F(FloatSeatTest, AGatherSeatKeepsNoBorderReportsNoGeometryAndTakesNoMouse)
 {
     windows.push_back(std::make_unique<FloatPreviewFrame>(nullptr, QList<QWidget *>{stage.get()}));
