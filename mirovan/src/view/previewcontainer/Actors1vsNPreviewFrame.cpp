@@ -221,6 +221,7 @@ FloatPreviewFrame *Actors1vsNPreviewFrame::changePreviewToFloat(const QString &a
     // A floating seat has the normal bar, whatever the strip's seats use.
     if (window->seatWidget())
         window->seatWidget()->setEnlarged(false);
+    window->setBorderWidth(0);
     if (Profile::getValue(QStringLiteral("ui.preview.aspectRatio"), QStringLiteral("4:3")) == "16:9")
         window->setAspectRatio(16, 9);
     else

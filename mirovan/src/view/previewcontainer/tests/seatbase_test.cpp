@@ -147,6 +147,18 @@ TEST_F(SeatBaseTest, AFloatingSeatComesBackAndItsUsersRemovalClosesTheWindow)
     EXPECT_FALSE(r->hasFloatPreview());
 }
 
+TEST_F(SeatBaseTest, AFloatingSeatOfTheRowKeepsNoBorderAroundItsVideo)
+{
+    StagedRow *r = row();
+    FloatPreviewFrame *window = r->changePreviewToFloat(QStringLiteral("7"), StreamTypeVideoAudio);
+    ASSERT_NE(window, nullptr);
+    window->setMouseGrabbed(false);
+    ASSERT_FALSE(FloatPreviewAutoAdjustMgr::instance()->isAutoAdjustOn());
+    // The video fills the window: the height follows the whole width, with no frame kept round it.
+    window->resize(320, 100);
+    EXPECT_EQ(window->size(), QSize(320, 240));
+}
+
 TEST_F(SeatBaseTest, OnlyTheFirstDropOnTheStageAsksForTheFloat)
 {
     StagedRow *r = row();
