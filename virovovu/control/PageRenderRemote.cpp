@@ -289,14 +289,14 @@ QList<BrushDataPtr> PageRender::readRecords(QDataStream &stream)
     qint32 count = 0;
     stream >> count;
     if (stream.status() != QDataStream::Ok || count < 0 || !countFits(stream, quint64(count), BrushData::MinWireSize)) {
-        qWarning("PageRender: page stream announces %d strokes, more than it holds", count);
+        VLOG("page stream announces %d strokes, more than it holds", count);
         return records;
     }
     for (qint32 i = 0; i < count; ++i) {
         BrushDataPtr record(new BrushData);
         stream >> record.data();
         if (record->isRefused()) {
-            qWarning("PageRender: page stream stops at an unreadable record %d of %d", i, count);
+            VLOG("page stream stops at an unreadable record %d of %d", i, count);
             break;
         }
         records.append(record);

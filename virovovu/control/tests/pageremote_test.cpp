@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUndoCommand>
 #include <QUndoStack>
@@ -416,22 +417,39 @@ TEST_F(PageRemoteTest, BrokenStreamsGiveWhatCouldBeRead)
         const char *what;
         QByteArray bytes;
         int strokes;
+        QString logged; // the line's own message, empty when nothing is wrong
     };
     QByteArray huge = bytes;
     huge.replace(0, 4, QByteArray::fromHex("7fffffff"));
     const Case cases[] = {
-        {"whole", bytes, 2},
-        {"second record cut", bytes.left(bytes.size() - 3), 1},
-        {"count beyond the bytes", huge, 0},
-        {"negative count", QByteArray::fromHex("ffffffff"), 0},
-        {"nothing", QByteArray(), 0},
+        {"whole", bytes, 2, QString()},
+        {"second record cut", bytes.left(bytes.size() - 3), 1,
+            QStringLiteral("page stream stops at an unreadable record 1 of 2")},
+        {"count beyond the bytes", huge, 0, QStringLiteral("page stream announces 2147483647 strokes, more than it holds")},
+        {"negative count", QByteArray::fromHex("ffffffff"), 0,
+            QStringLiteral("page stream announces -1 strokes, more than it holds")},
+        {"nothing", QByteArray(), 0, QStringLiteral("page stream announces 0 strokes, more than it holds")},
     };
     for (const Case &c : cases) {
+        log.clear();
         PageRender fresh(&owner);
         fresh.setView(&view);
         QDataStream in(c.bytes);
         fresh.unSerializationFromLocal(in);
         EXPECT_EQ(fresh.strokes().size(), c.strokes) << c.what;
+        const QStringList lines = log.messagesWith(QStringLiteral("page stream "));
+        if (c.logged.isEmpty()) {
+            EXPECT_TRUE(lines.isEmpty()) << c.what;
+            continue;
+        }
+        // In the library's own line form, like every other line it writes.
+        ASSERT_EQ(lines.size(), 1) << c.what;
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\[virovovu\\],control/PageRenderRemote\\.cpp,\\d+,"
+                                                      "PageRender::readRecords:")
+                                       + QRegularExpression::escape(c.logged) + QStringLiteral("$"))
+                        .match(lines.first())
+                        .hasMatch())
+            << c.what << ": " << qPrintable(lines.first());
     }
 }
 
