@@ -462,6 +462,22 @@ TEST_F(RoomTest, RegistryKeepsRenderContextsAfterAreasGo)
     room.removeArea(QStringLiteral("b")); // nothing registered: nothing happens
 }
 
+TEST_F(RoomTest, ASecondInitReplacesTheCallbacksAndReportsOnce)
+{
+    hostfake::Notify first;
+    hostfake::Notify second;
+    hostfake::Operate operate;
+    auto room = makeRoom(Virovovu::RoleStudent, &first, &operate, false);
+    room->init(Virovovu::RoleStudent, &second, &operate, false, false, false);
+    emit room->getMessageService()->notifyDisconnection();
+    emit room->getMessageService()->notifyReConnection();
+    emit room->getMessageService()->onEnterRoomCompleted(QStringLiteral("r-1"), 5, true, false, 3);
+    EXPECT_EQ(first.disconnections + first.connections, 0);
+    EXPECT_EQ(second.disconnections, 1);
+    EXPECT_EQ(second.connections, 1);
+    EXPECT_EQ(operate.enterSuccesses.size(), 1);
+}
+
 TEST_F(RoomTest, UninitForgetsTheOperateCallback)
 {
     hostfake::Operate operate;
