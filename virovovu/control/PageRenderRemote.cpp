@@ -132,6 +132,7 @@ void PageRender::pushStokeToList(BrushDataPtr record)
             if (fromOther)
                 record->setRemote(true);
         }
+        // A stroke from a pull already holds the first points of its next record: not doubled.
         dropPulledOverlap(stroke, *record);
         stroke->setView(m_view);
         const QRect changed = stroke->compoundStoke(record, m_pageState != StateHidden);
