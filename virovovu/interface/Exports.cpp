@@ -16,6 +16,7 @@ bool DllInit(const wchar_t *serverHost, int port, const wchar_t *bucketName)
 
 bool DllCreateInstance(int iid, void **out)
 {
+    // Nowhere to hand an object to: none is made, rather than one written through null.
     if (!out)
         return false;
     switch (iid) {

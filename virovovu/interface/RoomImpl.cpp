@@ -91,6 +91,7 @@ RoomImpl::~RoomImpl()
 
 bool RoomImpl::QueryInterface(int iid, void **out)
 {
+    // A null out has nowhere to take the interface: refused rather than written through.
     if (iid != Virovovu::IID_Room || !out)
         return false;
     *out = static_cast<Virovovu::IRoom *>(this);
