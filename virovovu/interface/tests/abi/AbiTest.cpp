@@ -98,6 +98,9 @@ TEST_F(AbiTest, OnlyTheAreaAndRoomIdsCreateObjects)
     void *out = reinterpret_cast<void *>(0x1);
     EXPECT_FALSE(exports().create(Virovovu::IID_AreaCallBack, &out));
     EXPECT_EQ(out, nullptr);
+    // Without a place to hand it to, no object is made.
+    for (int iid : {int(Virovovu::IID_Area), int(Virovovu::IID_Room)})
+        EXPECT_FALSE(exports().create(iid, nullptr)) << iid;
     exports().enableSmartPen(false);
 }
 
@@ -110,6 +113,8 @@ TEST_F(AbiTest, RoomCountsReferencesFromOne)
     EXPECT_TRUE(room->QueryInterface(Virovovu::IID_Room, &same));
     EXPECT_EQ(same, room);
     EXPECT_FALSE(room->QueryInterface(Virovovu::IID_Area, &same));
+    EXPECT_EQ(same, room); // left alone
+    EXPECT_FALSE(room->QueryInterface(Virovovu::IID_Room, nullptr));
     EXPECT_EQ(room->Release(), 1);
     EXPECT_EQ(room->Release(), -1);
 }
