@@ -3,12 +3,27 @@
 #include "interface/RoomImpl.h"
 #include "interface/VirovovuImpl.h"
 #include "interface/VirovovuInterface.h"
+#include "interface/VirovovuLog.h"
+
+namespace {
+
+// A missing text is taken as an empty one, with a line saying so, rather than read through null.
+QString settingText(const wchar_t *text, const char *name)
+{
+    if (!text) {
+        VLOG("%s is null, taken as empty", name);
+        return QString();
+    }
+    return QString::fromWCharArray(text);
+}
+
+} // namespace
 
 bool DllInit(const wchar_t *serverHost, int port, const wchar_t *bucketName)
 {
     LibrarySettings *settings = LibrarySettings::instance();
-    settings->bucketName = QString::fromWCharArray(bucketName);
-    settings->serverHost = QString::fromWCharArray(serverHost);
+    settings->bucketName = settingText(bucketName, "bucketName");
+    settings->serverHost = settingText(serverHost, "serverHost");
     settings->serverPort = port;
     createLibraryLock();
     return true;

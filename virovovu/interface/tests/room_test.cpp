@@ -326,6 +326,17 @@ TEST_F(RoomTest, SecondDllInitPointsNewRoomsElsewhere)
     EXPECT_TRUE(server.members(QStringLiteral("room-1")).isEmpty());
 }
 
+TEST_F(RoomTest, DllInitTakesMissingTextsAsEmpty)
+{
+    qortest::LogCapture log;
+    EXPECT_TRUE(DllInit(nullptr, 7, nullptr));
+    EXPECT_TRUE(LibrarySettings::instance()->serverHost.isEmpty());
+    EXPECT_TRUE(LibrarySettings::instance()->bucketName.isEmpty());
+    EXPECT_EQ(LibrarySettings::instance()->serverPort, 7);
+    EXPECT_TRUE(log.contains(QStringLiteral("serverHost is null, taken as empty")));
+    EXPECT_TRUE(log.contains(QStringLiteral("bucketName is null, taken as empty")));
+}
+
 TEST_F(RoomTest, ReconnectedTeacherAsksForItsShownPagesAgain)
 {
     hostfake::Notify notify;
