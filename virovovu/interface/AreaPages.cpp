@@ -12,7 +12,7 @@ namespace {
 
 void logFailure(const Caller &caller, const char *operation, const char *reason)
 {
-    QMessageLogger(caller.file, caller.line, caller.function)
+    QMessageLogger(caller.file, caller.line, caller.signature)
         .debug("[virovovu],%s,%d,%s:%s failed, %s", vlog::relativePath(caller.file), caller.line, caller.function,
                operation, reason);
 }

@@ -17,9 +17,10 @@ struct Caller
 {
     const char *file;
     int line;
-    const char *function; // "VirovovuImpl::capture"
+    const char *function;  // "VirovovuImpl::capture"
+    const char *signature; // the logger context's full signature, as the operation's own lines carry
 };
-#define AREA_PAGES_CALLER(function) AreaPages::Caller{__FILE__, __LINE__, function}
+#define AREA_PAGES_CALLER(function) AreaPages::Caller{__FILE__, __LINE__, function, Q_FUNC_INFO}
 
 // The area's current page, or null (logged as "<operation> failed, ...") without a page record,
 // a current page or a page manager.

@@ -153,6 +153,31 @@ TEST_F(AreaTest, AreaSizeOnlyGrows)
     area.uninit();
 }
 
+namespace {
+
+// The logger context's function of every line, beside its text.
+QStringList g_contextFunctions;
+void keepContextFunction(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    g_contextFunctions.append(QString::fromUtf8(context.function) + QLatin1Char('|') + message);
+}
+
+} // namespace
+
+TEST_F(AreaTest, APageCheckLogsWithTheCallersFullSignature)
+{
+    VirovovuImpl area;
+    g_contextFunctions.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepContextFunction);
+    area.capture(nullptr);
+    qInstallMessageHandler(previous);
+    const QStringList lines = g_contextFunctions.filter(QStringLiteral("capture failed, outPixmap is NULL"));
+    ASSERT_EQ(lines.size(), 1);
+    const QString function = lines.first().section(QLatin1Char('|'), 0, 0);
+    EXPECT_TRUE(function.contains(QStringLiteral("VirovovuImpl::capture(")) && function.endsWith(QStringLiteral(" const")))
+        << qPrintable(function);
+}
+
 TEST_F(AreaTest, CaptureAndStrokesNeedAShownPage)
 {
     VirovovuImpl area;
