@@ -289,7 +289,11 @@ QList<BrushDataPtr> PageRender::readRecords(QDataStream &stream)
     QList<BrushDataPtr> records;
     qint32 count = 0;
     stream >> count;
-    if (stream.status() != QDataStream::Ok || count < 0 || !countFits(stream, quint64(count), BrushData::MinWireSize)) {
+    if (stream.status() != QDataStream::Ok) {
+        VLOG("page stream ends before its stroke count");
+        return records;
+    }
+    if (count < 0 || !countFits(stream, quint64(count), BrushData::MinWireSize)) {
         VLOG("page stream announces %d strokes, more than it holds", count);
         return records;
     }

@@ -428,7 +428,8 @@ TEST_F(PageRemoteTest, BrokenStreamsGiveWhatCouldBeRead)
         {"count beyond the bytes", huge, 0, QStringLiteral("page stream announces 2147483647 strokes, more than it holds")},
         {"negative count", QByteArray::fromHex("ffffffff"), 0,
             QStringLiteral("page stream announces -1 strokes, more than it holds")},
-        {"nothing", QByteArray(), 0, QStringLiteral("page stream announces 0 strokes, more than it holds")},
+        {"nothing", QByteArray(), 0, QStringLiteral("page stream ends before its stroke count")},
+        {"count cut", QByteArray::fromHex("0000"), 0, QStringLiteral("page stream ends before its stroke count")},
     };
     for (const Case &c : cases) {
         log.clear();
