@@ -12,9 +12,9 @@ namespace {
 
 void logFailure(const Caller &caller, const char *operation, const char *reason)
 {
-    QMessageLogger(caller.file, caller.line, caller.signature)
-        .debug("[virovovu],%s,%d,%s:%s failed, %s", vlog::relativePath(caller.file), caller.line, caller.function,
-               operation, reason);
+    QMessageLogger(caller.file, caller.line, caller.function)
+        .debug("[virovovu],%s,%d,%s:%s failed, %s", vlog::relativePath(caller.file), caller.line,
+               vlog::qualifiedName(caller.function).constData(), operation, reason);
 }
 
 } // namespace

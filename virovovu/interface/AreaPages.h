@@ -11,16 +11,15 @@ class VirovovuArea;
 
 namespace AreaPages {
 
-// The host's call that asks: the check's log line carries its file, line and name, as if the
+// The host's call that asks: the check's log line carries its file, line and signature, as if the
 // operation had written it itself.
 struct Caller
 {
     const char *file;
     int line;
-    const char *function;  // "VirovovuImpl::capture"
-    const char *signature; // the logger context's full signature, as the operation's own lines carry
+    const char *function; // the signature, as Q_FUNC_INFO gives it
 };
-#define AREA_PAGES_CALLER(function) AreaPages::Caller{__FILE__, __LINE__, function, Q_FUNC_INFO}
+#define AREA_PAGES_CALLER() AreaPages::Caller{__FILE__, __LINE__, Q_FUNC_INFO}
 
 // The area's current page, or null (logged as "<operation> failed, ...") without a page record,
 // a current page or a page manager.

@@ -344,13 +344,13 @@ int VirovovuImpl::getAreaHeight()
 
 bool VirovovuImpl::capture(QPixmap *out) const
 {
-    return AreaPages::capture(m_pageData.get(), m_pageManager, out, AREA_PAGES_CALLER("VirovovuImpl::capture"));
+    return AreaPages::capture(m_pageData.get(), m_pageManager, out, AREA_PAGES_CALLER());
 }
 
 bool VirovovuImpl::haveStoke() const
 {
     const QSharedPointer<PageRender> page = AreaPages::currentPage(m_pageData.get(), m_pageManager, "haveStroke",
-                                                                       AREA_PAGES_CALLER("VirovovuImpl::haveStoke"));
+                                                                       AREA_PAGES_CALLER());
     return page && page->hasStrokes();
 }
 

@@ -357,7 +357,7 @@ int VirovovuImpl::getAreaHeight()
 
 bool VirovovuImpl::capture(QPixmap *out) const
 {
-    return AreaPages::capture(m_pageData.get(), m_pageManager, out, AREA_PAGES_CALLER("VirovovuImpl::capture"));
+    return AreaPages::capture(m_pageData.get(), m_pageManager, out, AREA_PAGES_CALLER());
 }
 
 void VirovovuImpl::attachSmartPen()

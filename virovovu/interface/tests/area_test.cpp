@@ -153,31 +153,6 @@ TEST_F(AreaTest, AreaSizeOnlyGrows)
     area.uninit();
 }
 
-namespace {
-
-// The logger context's function of every line, beside its text.
-QStringList g_contextFunctions;
-void keepContextFunction(QtMsgType, const QMessageLogContext &context, const QString &message)
-{
-    g_contextFunctions.append(QString::fromUtf8(context.function) + QLatin1Char('|') + message);
-}
-
-} // namespace
-
-TEST_F(AreaTest, APageCheckLogsWithTheCallersFullSignature)
-{
-    VirovovuImpl area;
-    g_contextFunctions.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(keepContextFunction);
-    area.capture(nullptr);
-    qInstallMessageHandler(previous);
-    const QStringList lines = g_contextFunctions.filter(QStringLiteral("capture failed, outPixmap is NULL"));
-    ASSERT_EQ(lines.size(), 1);
-    const QString function = lines.first().section(QLatin1Char('|'), 0, 0);
-    EXPECT_TRUE(function.contains(QStringLiteral("VirovovuImpl::capture(")) && function.endsWith(QStringLiteral(" const")))
-        << qPrintable(function);
-}
-
 TEST_F(AreaTest, CaptureAndStrokesNeedAShownPage)
 {
     VirovovuImpl area;
@@ -197,6 +172,35 @@ TEST_F(AreaTest, CaptureAndStrokesNeedAShownPage)
     EXPECT_TRUE(log.contains(QStringLiteral("haveStroke failed, pageid < 0")));
     EXPECT_FALSE(area.canDo(Virovovu::CmdClearPage));
     area.uninit();
+}
+
+// A host's message handler sees a failed check as the operation's own line: its context names the
+// operation's signature, as every other line of the library does.
+TEST_F(AreaTest, FailedPageChecksLogTheOperationsSignature)
+{
+    static QStringList functions;
+    functions.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &context, const QString &message) {
+            if (message.contains(QLatin1String(" failed, ")))
+                functions << QString::fromUtf8(context.function ? context.function : "") + QLatin1Char('|') + message;
+        });
+    VirovovuImpl area;
+    QPixmap pixmap;
+    area.capture(nullptr);
+    area.capture(&pixmap);
+    area.haveStoke();
+    qInstallMessageHandler(previous);
+
+    ASSERT_EQ(functions.size(), 3);
+    const char *operations[] = {"VirovovuImpl::capture", "VirovovuImpl::capture", "VirovovuImpl::haveStoke"};
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QString::fromLatin1(operations[i]);
+        const QString function = functions.at(i).section(QLatin1Char('|'), 0, 0);
+        EXPECT_TRUE(function.contains(name + QLatin1Char('('))) << qPrintable(functions.at(i));
+        EXPECT_TRUE(functions.at(i).section(QLatin1Char('|'), 1).contains(QLatin1Char(',') + name + QLatin1Char(':')))
+            << qPrintable(functions.at(i));
+    }
 }
 
 TEST_F(AreaTest, ClipboardKeysFollowTheAreaFlag)
