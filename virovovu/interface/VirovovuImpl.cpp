@@ -269,7 +269,9 @@ void VirovovuImpl::serializePage(QDataStream *stream, int pageId)
 {
     if (!stream || !m_pageManager)
         return;
-    m_pageManager->getPage(pageId, false)->serialization(*stream);
+    // A new page's pull may reach a host that takes the area down: then nothing is written.
+    if (const QSharedPointer<PageRender> page = m_pageManager->getPage(pageId, false))
+        page->serialization(*stream);
 }
 
 void VirovovuImpl::unSerializePage(QDataStream *stream, int pageId, bool send)
@@ -278,6 +280,9 @@ void VirovovuImpl::unSerializePage(QDataStream *stream, int pageId, bool send)
     if (!m_room || !m_pageData || !m_pageManager)
         return;
     QSharedPointer<PageRender> page = m_pageManager->getPage(pageId, false);
+    // The new page's pull reached a host that took the area down: nothing of it is left to use.
+    if (!page)
+        return;
     if (stream)
         page->unSerializationFromLocal(*stream);
     if (send) {

@@ -21,6 +21,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 using qortest::waitUntil;
@@ -318,6 +321,60 @@ TEST(AreaOnlineTest, TeacherShowsItsAreaToTheRoomWhenItCarriesPageNavigation)
     ASSERT_NE(shown.cmd(), nullptr);
     EXPECT_EQ(shown.cmd()->pageId(), 0); // init shows page 0 in a room that carries page navigation
     area.uninit();
+    room->uninit();
+    room->Release();
+}
+
+// A host may take the area down while it hears that a new page's strokes are being pulled: the
+// page operation that made the page stops there instead of using the page manager gone with it.
+TEST(AreaOnlineTest, AHostUninitialisingTheAreaAtAPullsBeginStopsThePageOperation)
+{
+    QTemporaryDir home;
+    hostfake::useTestHome(home.path());
+    qortest::WhiteboardServer server;
+    ASSERT_TRUE(server.start());
+    DllInit(L"127.0.0.1", server.port(), L"b");
+    struct UninitialisingAtBegin : hostfake::Operate
+    {
+        VirovovuImpl *area = nullptr;
+        void pullStaticStrokesBegin() override
+        {
+            hostfake::Operate::pullStaticStrokesBegin();
+            if (VirovovuImpl *gone = std::exchange(area, nullptr))
+                gone->uninit();
+        }
+    } operate;
+    auto *room = new RoomImpl;
+    room->init(Virovovu::RoleTeacher, nullptr, &operate, false, false, true);
+    room->enter(1, QStringLiteral("room-1"), Virovovu::RoomType1, QString());
+    ASSERT_TRUE(waitUntil([&] { return operate.enterSuccesses.size() == 1; }));
+
+    using PageOperation = std::function<void(VirovovuImpl &)>;
+    const std::pair<const char *, PageOperation> operations[] = {
+        {"serializePage",
+         [](VirovovuImpl &area) {
+             QByteArray bytes;
+             QDataStream out(&bytes, QIODevice::WriteOnly);
+             area.serializePage(&out, 7);
+             EXPECT_TRUE(bytes.isEmpty());
+         }},
+        {"unSerializePage", [](VirovovuImpl &area) { area.unSerializePage(nullptr, 7, true); }},
+    };
+    for (const auto &operation : operations) {
+        SCOPED_TRACE(operation.first);
+        VirovovuImpl area;
+        area.init(nullptr, QStringLiteral("doc-9"), room, nullptr);
+        area.showArea();
+        area.showPage(3);
+        ASSERT_TRUE(waitUntil([&] { return operate.pullBegins > 0 && operate.pullEnds == operate.pullBegins; }));
+        const int begins = operate.pullBegins;
+        operate.area = &area;
+        operation.second(area);
+        EXPECT_EQ(operate.pullBegins, begins + 1);
+        EXPECT_FALSE(area.isInitialised());
+        EXPECT_EQ(area.pageManager(), nullptr);
+        ASSERT_TRUE(waitUntil([&] { return operate.pullEnds == operate.pullBegins; }));
+    }
     room->uninit();
     room->Release();
 }
