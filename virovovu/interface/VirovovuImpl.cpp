@@ -240,7 +240,11 @@ void VirovovuImpl::showPage(int pageId)
     VLOG("showPage:%d!!", pageId);
     if (sendsPageCommands())
         m_pageManager->sendShowPage(pageId);
+    const QPointer<VirovovuImpl> alive(this);
     m_pageManager->showPage(pageId);
+    // A new page's pull may reach a host that takes the area down: its pen stays off then.
+    if (!alive || !m_initialised)
+        return;
     RobotSmartPenAdapter::instance()->setSmartPenUse(true);
     RobotSmartPenAdapter::instance()->setPenDown(false);
 }

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "WhiteboardServer.h"
 #include "control/RenderContext.h"
+#include "control/RobotSmartPenAdapter.h"
 #include "data/CmdData.h"
 #include "interface/PageData.h"
 #include "interface/RoomImpl.h"
@@ -326,7 +327,8 @@ TEST(AreaOnlineTest, TeacherShowsItsAreaToTheRoomWhenItCarriesPageNavigation)
 }
 
 // A host may take the area down while it hears that a new page's strokes are being pulled: the
-// page operation that made the page stops there instead of using the page manager gone with it.
+// page operation that made the page stops there instead of using the page manager gone with it
+// or turning the area's pen on again.
 TEST(AreaOnlineTest, AHostUninitialisingTheAreaAtAPullsBeginStopsThePageOperation)
 {
     QTemporaryDir home;
@@ -359,6 +361,7 @@ TEST(AreaOnlineTest, AHostUninitialisingTheAreaAtAPullsBeginStopsThePageOperatio
              EXPECT_TRUE(bytes.isEmpty());
          }},
         {"unSerializePage", [](VirovovuImpl &area) { area.unSerializePage(nullptr, 7, true); }},
+        {"showPage", [](VirovovuImpl &area) { area.showPage(7); }},
     };
     for (const auto &operation : operations) {
         SCOPED_TRACE(operation.first);
@@ -373,6 +376,7 @@ TEST(AreaOnlineTest, AHostUninitialisingTheAreaAtAPullsBeginStopsThePageOperatio
         EXPECT_EQ(operate.pullBegins, begins + 1);
         EXPECT_FALSE(area.isInitialised());
         EXPECT_EQ(area.pageManager(), nullptr);
+        EXPECT_FALSE(RobotSmartPenAdapter::instance()->isInUse()); // as the uninit left it
         ASSERT_TRUE(waitUntil([&] { return operate.pullEnds == operate.pullBegins; }));
     }
     room->uninit();
