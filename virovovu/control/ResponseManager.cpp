@@ -204,6 +204,7 @@ void ResponseManager::handleC2SAckRequestStaticStroke(const QSharedPointer<net::
         m_lastPageTypeId = pageTypeId;
     }
     if (ack->result() != 0) {
+        // The answer ended the pull: a page the teacher lacks is not asked for again.
         m_awaiting = false;
         m_timer.stop();
         raiseEnd();
@@ -220,6 +221,14 @@ void ResponseManager::handleC2SAckRequestStaticStroke(const QSharedPointer<net::
         VLOG("S->C(Student):bad total count %d, PageTypeId = %s, PageId = %d", ack->totalCount(),
              VTEXT(pageTypeId), pageId);
         return;
+    }
+    // A package of another page starts its own pull: collected into the partial one before it,
+    // its strokes and that page's would be counted together and land on one page.
+    if (m_pull.started() && (pageTypeId != m_pull.pageTypeId || pageId != m_pull.pageId)) {
+        VLOG("S->C(Student):partial pull dropped for another page, PageTypeId = %s, PageId = %d, RecvCount = %d",
+             VTEXT(m_pull.pageTypeId), m_pull.pageId, m_pull.receivedCount);
+        m_pull = Pull();
+        m_received.clear();
     }
     if (!m_pull.started()) {
         m_pull.totalCount = ack->totalCount();

@@ -119,7 +119,8 @@ protected:
         cmd.sendTo(senderOf(m));
     }
     // A package for the student as the server relays it, under the serial id given.
-    QByteArray packageFrame(quint32 serial, int total, const QList<BrushDataPtr> &records, int result = 0)
+    QByteArray packageFrame(quint32 serial, int total, const QList<BrushDataPtr> &records, int result = 0,
+                            int pageId = 0)
     {
         net::RequestPatchedMouseMsgAck ack;
         ack.setSerialId(serial);
@@ -127,7 +128,7 @@ protected:
         ack.setResult(result);
         ack.setTotalCount(total);
         ack.setPageTypeId(Doc);
-        ack.setPageId(0);
+        ack.setPageId(pageId);
         ack.setPackage(net::writeStrokePackage(records));
         QByteArray bytes;
         QDataStream out(&bytes, QIODevice::WriteOnly);
@@ -286,6 +287,21 @@ TEST_F(RoomSyncTest, APackageBeyondTheAnnouncedCountStillEndsThePull)
     server.sendRaw(Student, packageFrame(50, 1, {strokeOfEstimate(Teacher, 0, 100), strokeOfEstimate(Teacher, 1, 100)}));
     ASSERT_TRUE(waitUntil([&] { return student.operate.pullEnds == 1; }));
     EXPECT_EQ(student.strokes().size(), 2);
+    EXPECT_FALSE(student.room->getResponseManager()->isPulling());
+}
+
+TEST_F(RoomSyncTest, APackageOfAnotherPageIsNotCountedIntoAPartialPull)
+{
+    make(student, Virovovu::RoleStudent, false);
+    ASSERT_TRUE(enter(student, Student));
+    // Page 0 announces two strokes and sends one; page 1 then sends its only stroke.
+    server.sendRaw(Student, packageFrame(60, 2, {strokeOfEstimate(Teacher, 0, 100)}));
+    server.sendRaw(Student, packageFrame(61, 1, {strokeOfEstimate(Teacher, 7, 100)}, 0, 1));
+    ASSERT_TRUE(waitUntil([&] { return student.operate.pullEnds == 1; }));
+    const QList<StrokePtr> page1 = student.strokes(1);
+    ASSERT_EQ(page1.size(), 1);
+    EXPECT_EQ(page1.first()->data()->strokeId(), 7);
+    EXPECT_TRUE(student.strokes(0).isEmpty());
     EXPECT_FALSE(student.room->getResponseManager()->isPulling());
 }
 
