@@ -62,21 +62,21 @@ void ResponseManager::requestPatchedMouseMsgWithParam(QString pageTypeId, int pa
     sendRequest(pageTypeId, pageId, false);
 }
 
-void ResponseManager::sendRequest(const QString &pageTypeId, int pageId, bool retry)
+bool ResponseManager::sendRequest(const QString &pageTypeId, int pageId, bool retry)
 {
     if (!m_room || !m_room->isOnline() || !m_service)
-        return;
+        return false;
     m_permissions = m_service->userPermissions();
     if (!m_room->isSyncEnabled()) {
         VLOG("room sync disabled because class is not started");
-        return;
+        return false;
     }
     // Only a member with full permission holds the page as the class sees it: a student with
     // less would answer with its own view, so none is asked.
     const int target = pullTarget();
     if (m_permissions.isEmpty() || target < 0) {
         VLOG("No  Teacher Info!!");
-        return;
+        return false;
     }
     if (pageTypeId == m_requestedPageTypeId && pageId == m_requestedPageId)
         VLOG("IsRequestingStaticStroke:PageTypeId=%s,PageId=%d", VTEXT(pageTypeId), pageId);
@@ -94,6 +94,7 @@ void ResponseManager::sendRequest(const QString &pageTypeId, int pageId, bool re
     // is asked again, else the host would wait for the pull's end for ever.
     m_awaiting = true;
     m_timer.start();
+    return true;
 }
 
 void ResponseManager::requestCurrentPages()
@@ -354,5 +355,12 @@ void ResponseManager::OnRequestStaticStrokeTimeout()
         return;
     }
     VLOG("RequestPatchedMouseMsg:Timeout!!!,Retry it!!");
-    sendRequest(m_lastPageTypeId, m_lastPageId, true);
+    // A retry that cannot go out (class paused, no teacher left) ends the pull for the host: no
+    // timer runs for it any more, so nothing else would. A replayed pull had no request, so the
+    // host heard no beginning to end.
+    if (!sendRequest(m_lastPageTypeId, m_lastPageId, true)) {
+        m_awaiting = false;
+        if (m_room->isOnline())
+            raiseEnd();
+    }
 }

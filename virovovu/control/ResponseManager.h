@@ -63,7 +63,8 @@ private:
         bool started() const { return totalCount != 0 || receivedCount != 0; }
     };
 
-    void sendRequest(const QString &pageTypeId, int pageId, bool retry);
+    // False when the request was not sent.
+    bool sendRequest(const QString &pageTypeId, int pageId, bool retry);
     void handleS2CRequestStaticStroke(const QSharedPointer<net::Message> &msg);
     void handleC2SAckRequestStaticStroke(const QSharedPointer<net::Message> &msg);
     void sendPackage(int requester, int result, int total, const QString &pageTypeId, int pageId,

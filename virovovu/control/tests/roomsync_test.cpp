@@ -258,6 +258,25 @@ TEST_F(RoomSyncTest, AnUnansweredPullEndsAfterItsRetries)
     EXPECT_TRUE(waitUntil([&] { return student.operate.pullEnds == 2; }));
 }
 
+TEST_F(RoomSyncTest, APullWhoseRetryCannotGoOutEndsForTheHost)
+{
+    make(teacher, Virovovu::RoleTeacher, false);
+    ASSERT_TRUE(enter(teacher, Teacher));
+    server.setForwardPulls(false);
+    make(student, Virovovu::RoleStudent, false);
+    student.room->getResponseManager()->setRequestTimeout(50);
+    ASSERT_TRUE(enter(student, Student));
+    qortest::LogCapture log;
+    student.room->getResponseManager()->requestPatchedMouseMsgWithParam(Doc, 0);
+    // The class is paused before the first time-out: the retry is refused.
+    student.room->setSyncPaused(true);
+    ASSERT_TRUE(waitUntil([&] { return student.operate.pullEnds == 1; }));
+    EXPECT_TRUE(log.contains(QStringLiteral("room sync disabled because class is not started")));
+    EXPECT_EQ(student.operate.pullBegins, 1);
+    EXPECT_EQ(server.receivedCount(net::cmd::RequestPatchedMouse, Student), 1);
+    EXPECT_FALSE(student.room->getResponseManager()->isPulling());
+}
+
 TEST_F(RoomSyncTest, OutOfOrderPackagesAreDroppedAndFailuresEndThePull)
 {
     make(teacher, Virovovu::RoleTeacher, false, false);
