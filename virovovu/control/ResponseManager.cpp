@@ -336,8 +336,11 @@ void ResponseManager::OnRequestStaticStrokeTimeout()
 {
     if (!m_awaiting || (m_pull.started() && m_pull.receivedCount >= m_pull.totalCount))
         return;
-    // Nothing accepted yet: the retry is for the page that was asked for.
-    if (m_lastPageId == -1 && m_lastPageTypeId.isEmpty()) {
+    // Nothing accepted since the request that started the timer: the retry is for that page. The
+    // last page may still name a page given up on or a failed answer's empty page; another page
+    // counts its retries from 0.
+    if (!m_pull.started() && (m_lastPageTypeId != m_requestedPageTypeId || m_lastPageId != m_requestedPageId)) {
+        m_retryCount = 0;
         m_lastPageTypeId = m_requestedPageTypeId;
         m_lastPageId = m_requestedPageId;
     }

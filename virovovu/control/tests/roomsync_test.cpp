@@ -258,6 +258,35 @@ TEST_F(RoomSyncTest, AnUnansweredPullEndsAfterItsRetries)
     EXPECT_TRUE(waitUntil([&] { return student.operate.pullEnds == 2; }));
 }
 
+TEST_F(RoomSyncTest, AfterAPageIsGivenUpAnotherUnansweredPageIsStillRetried)
+{
+    make(teacher, Virovovu::RoleTeacher, false);
+    ASSERT_TRUE(enter(teacher, Teacher));
+    server.setForwardPulls(false);
+    make(student, Virovovu::RoleStudent, false);
+    student.room->getResponseManager()->setRequestTimeout(50);
+    ASSERT_TRUE(enter(student, Student));
+    const auto requestsFor = [&](int pageId) {
+        int count = 0;
+        for (const auto &frame : server.received(net::cmd::RequestPatchedMouse, Student)) {
+            QDataStream body(frame.body);
+            qint32 target = 0, page = -1;
+            QString pageTypeId;
+            body >> target >> pageTypeId >> page;
+            if (pageTypeId == Doc && page == pageId)
+                ++count;
+        }
+        return count;
+    };
+    student.room->getResponseManager()->requestPatchedMouseMsgWithParam(Doc, 0);
+    ASSERT_TRUE(waitUntil([&] { return student.operate.pullEnds == 1; }, 20000));
+    student.room->getResponseManager()->requestPatchedMouseMsgWithParam(Doc, 1);
+    ASSERT_TRUE(waitUntil([&] { return student.operate.pullEnds == 2; }, 20000));
+    EXPECT_EQ(requestsFor(0), ResponseManager::MaxRetries);
+    EXPECT_EQ(requestsFor(1), ResponseManager::MaxRetries);
+    EXPECT_EQ(server.receivedCount(net::cmd::RequestPatchedMouse, Student), 2 * ResponseManager::MaxRetries);
+}
+
 TEST_F(RoomSyncTest, APullWhoseRetryCannotGoOutEndsForTheHost)
 {
     make(teacher, Virovovu::RoleTeacher, false);
