@@ -7,6 +7,8 @@
 
 class VirovovuRoom;
 
+// No undo and redo state operations: the library's operate interface ends with
+// pullStaticStrokesEnd, and each area reports those states through its own area callback.
 class VirovovuRoomCallBack : public Virovovu::IRoomOperateCallBack
 {
 public:

@@ -57,6 +57,7 @@ VirovovuRoomDelegate::~VirovovuRoomDelegate()
 
 bool VirovovuRoomDelegate::QueryInterface(int iid, void **out)
 {
+    // A null out has nowhere to take the delegate; a refused id leaves null there, as COM does.
     if (!out)
         return false;
     if (iid != Virovovu::IID_RoomDelegate) {
@@ -76,6 +77,7 @@ void VirovovuRoomDelegate::uploadImage(const QString &localFile, Virovovu::IRoom
         callback->AddRef();
     pending_.insert(name, callback);
     BusinessService *service = businessService();
+    // Nothing would ever answer an upload without the service: it fails at once instead.
     if (!service) {
         uploadFinished(kSenderTag, name, QString());
         return;
