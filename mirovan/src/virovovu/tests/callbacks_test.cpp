@@ -2,6 +2,9 @@
 // picture uploads of the delegate, and the area callback's reference count.
 #include "VirovovuFixture.h"
 
+#include "adapter/imsession/NotificationCenter.h"
+#include "controller/connectstatehandler/ConnectStateHandler.h"
+#include "report/ReportFunctions.h"
 #include "virovovu/VirovovuCallbacks.h"
 #include "virovovu/VirovovuContext.h"
 #include "virovovu/VirovovuRoomDelegate.h"
@@ -121,6 +124,59 @@ TEST_F(CallbacksTest, CallbacksForwardUntilDetached)
     EXPECT_EQ(shown.count(), 1);
     EXPECT_EQ(pulls.count(), 1);
     EXPECT_EQ(lost.count(), 1);
+}
+
+TEST_F(CallbacksTest, ALostAndRegainedConnectionReachesTheBoardTheFrameTheStateHandlerAndTheReports)
+{
+    struct Case {
+        const char *newVirovovu;
+        bool frameTold;
+    };
+    const Case cases[] = {{"true", true}, {"false", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.newVirovovu);
+        sink.clear();
+        FrequencyFilter::instance()->clear();
+        context()->setConfigValue("newVirovovu", c.newVirovovu);
+        ConnectStateHandler::instance()->reset();
+        ConnectStateHandler::instance()->start();
+        VirovovuRoom room;
+        VirovovuNotifyBack notify(&room);
+        QSignalSpy lost(&room, &VirovovuRoom::signal_virovovuDisconnect);
+        QSignalSpy back(&room, &VirovovuRoom::signal_virovovuReconnect);
+        QSignalSpy frame(NotificationCenter::instance(), &NotificationCenter::signal_enableVirovovuFrame);
+        QSignalSpy net(NotificationCenter::instance(), &NotificationCenter::signal_net_disconnect);
+
+        // Before the whiteboard was joined a drop is not reported, but still handled.
+        notify.notifyDisconnection();
+        EXPECT_EQ(lost.count(), 1);
+        ASSERT_EQ(net.count(), 1);
+        EXPECT_TRUE(net.takeFirst().first().toBool());
+        FrequencyFilter::instance()->clear(); // a wrong report of that drop would not hide this one
+        reportVirovovuEnterRoom(2);
+        notify.notifyDisconnection();
+        notify.notifyConnection();
+        EXPECT_EQ(lost.count(), 2);
+        EXPECT_EQ(back.count(), 1);
+        ASSERT_EQ(net.count(), 2);
+        EXPECT_TRUE(net.at(0).first().toBool());
+        EXPECT_FALSE(net.at(1).first().toBool());
+        if (c.frameTold) {
+            ASSERT_EQ(frame.count(), 3);
+            EXPECT_FALSE(frame.at(0).first().toBool());
+            EXPECT_FALSE(frame.at(1).first().toBool());
+            EXPECT_TRUE(frame.at(2).first().toBool());
+        } else {
+            EXPECT_TRUE(frame.isEmpty());
+        }
+        ASSERT_TRUE(sink.waitFor([&](const QList<qortest::Beacon> &) {
+            return !events("dablo_join").isEmpty() && !events("dablo_disconnect").isEmpty() &&
+                   !events("dablo_reconnect").isEmpty();
+        }));
+        EXPECT_EQ(events("dablo_disconnect").size(), 1);
+        reportVirovovuLeaveRoom();
+        ConnectStateHandler::instance()->reset();
+    }
 }
 
 TEST_F(CallbacksTest, EachPictureIsUploadedUnderItsOwnNameAndAnsweredWithItsAddress)
