@@ -54,9 +54,7 @@ RoomImpl::~RoomImpl()
     QObject::disconnect(&m_messageService, nullptr, this, nullptr);
     g_rooms.removeAll(this);
     // An area that outlives its room must not reach it.
-    const QMap<QString, VirovovuImpl *> areas = m_areas;
-    for (VirovovuImpl *area : areas)
-        area->detachRoom();
+    detachAreas();
     // The reference setDelegate took goes with the room, or the host's delegate never dies.
     if (m_delegate)
         m_delegate->Release();
@@ -129,10 +127,7 @@ void RoomImpl::uninit()
     // The pen adapter is one per process: another live room's areas keep using it.
     if (g_rooms.size() == 1)
         RobotSmartPenAdapter::destroyInstance();
-    const QMap<QString, VirovovuImpl *> areas = m_areas;
-    for (VirovovuImpl *area : areas)
-        area->detachRoom();
-    m_areas.clear();
+    detachAreas();
     // Records arriving from now on find no manager and are dropped.
     m_notifyManager.reset();
     m_responseManager.reset();
@@ -477,7 +472,27 @@ RoomImpl *RoomImpl::behind(Virovovu::IRoom *room)
 
 void RoomImpl::addArea(const QString &areaId, VirovovuImpl *area)
 {
+    // The area the id named keeps working and keeps the room: the room's end must still reach it.
+    VirovovuImpl *older = m_areas.value(areaId);
+    if (older && older != area && !m_replacedAreas.contains(older))
+        m_replacedAreas.append(older);
+    m_replacedAreas.removeAll(area);
     m_areas.insert(areaId, area);
+}
+
+void RoomImpl::forgetReplacedArea(VirovovuImpl *area)
+{
+    m_replacedAreas.removeAll(area);
+}
+
+void RoomImpl::detachAreas()
+{
+    // Over copies: each area's teardown unregisters it.
+    const QList<VirovovuImpl *> areas = m_areas.values() + m_replacedAreas;
+    for (VirovovuImpl *area : areas)
+        area->detachRoom();
+    m_areas.clear();
+    m_replacedAreas.clear();
 }
 
 int RoomImpl::eraseArea(const QString &areaId)

@@ -66,9 +66,11 @@ public:
     // The room behind a host's room interface; null when it is not this library's.
     static RoomImpl *behind(Virovovu::IRoom *room);
 
-    // Areas by id; not owned.
+    // Areas by id; not owned. An area whose id a later one takes stays bound to the room until
+    // its uninit (forgetReplacedArea), so that the room's end still detaches it.
     void addArea(const QString &areaId, VirovovuImpl *area);
     int eraseArea(const QString &areaId);
+    void forgetReplacedArea(VirovovuImpl *area);
     VirovovuImpl *findArea(const QString &areaId) const;
 
     // Uninits the area when it is registered and forgets it.
@@ -126,6 +128,8 @@ private:
 
     // The store indexes of the strokes a command names, from the page it names.
     QList<int> storeIndexesOf(const CmdData &command) const;
+    // Every area bound to the room, registered or replaced, forgets it; none is registered after.
+    void detachAreas();
 
     Virovovu::IRoomNotifyCallBack *m_notify = nullptr;
     Virovovu::IRoomOperateCallBack *m_operate = nullptr;
@@ -133,6 +137,7 @@ private:
     net::RoomMessageService m_messageService;
     long m_refCount = 1;
     QMap<QString, VirovovuImpl *> m_areas;
+    QList<VirovovuImpl *> m_replacedAreas; // not owned
     std::unique_ptr<ResponseManager> m_responseManager;
     std::unique_ptr<NotifyManager> m_notifyManager;
     bool m_online = true;

@@ -174,8 +174,12 @@ void VirovovuImpl::uninit()
     if (m_globalManager)
         m_globalManager->detachManagers();
     // Only while the id is still this area's: an area registered later under it keeps it.
-    if (m_pageData && m_room && m_room->findArea(m_pageData->docId) == this)
-        m_room->eraseArea(m_pageData->docId);
+    if (m_pageData && m_room) {
+        if (m_room->findArea(m_pageData->docId) == this)
+            m_room->eraseArea(m_pageData->docId);
+        else
+            m_room->forgetReplacedArea(this);
+    }
     if (m_view) {
         m_view->hide();
         m_view->setParent(nullptr);

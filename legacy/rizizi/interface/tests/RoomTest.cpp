@@ -7,6 +7,7 @@
 #include "interface/tests/HostFakes.h"
 #include "net/RoomMessageService.h"
 #include "user/RoomData.h"
+#include "view/VirovovuArea.h"
 
 #include "TestSupport.h"
 
@@ -252,6 +253,40 @@ TEST_F(RoomTest, DestroyingOneOfTwoRoomsLeavesTheOtherItsStateAndAreas)
     EXPECT_EQ(RoomImpl::liveRooms(), 0);
     area.uninit();
     RoomData::destroyInstance();
+}
+
+// An area whose id a second area took is no longer registered, yet it still holds the room: the
+// room's end, by uninit or by its last release, tears it down like the registered one.
+TEST_F(RoomTest, TheRoomsEndAlsoDetachesAnAreaWhoseIdWasTakenOver)
+{
+    const struct
+    {
+        const char *name;
+        bool uninitFirst;
+    } cases[] = {{"uninit, then release", true}, {"release alone", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Virovovu::IRoom *room = createRoom();
+        room->init(Virovovu::RoleTeacher, &notify, &operate, false, false, false);
+        QFrame firstFrame;
+        QFrame secondFrame;
+        VirovovuImpl first;
+        VirovovuImpl second;
+        first.init(nullptr, QStringLiteral("doc"), room, &firstFrame);
+        second.init(nullptr, QStringLiteral("doc"), room, &secondFrame);
+        ASSERT_EQ(RoomImpl::behind(room)->findArea(QStringLiteral("doc")), &second);
+        ASSERT_EQ(firstFrame.findChildren<VirovovuArea *>().size(), 1);
+
+        if (c.uninitFirst)
+            room->uninit();
+        EXPECT_EQ(room->Release(), 0);
+        EXPECT_TRUE(firstFrame.findChildren<VirovovuArea *>().isEmpty());
+        EXPECT_TRUE(secondFrame.findChildren<VirovovuArea *>().isEmpty());
+        // Neither reaches the room that is gone.
+        first.showArea();
+        first.uninit();
+        second.uninit();
+    }
 }
 
 TEST_F(RoomTest, APictureTooLargeIsRefusedWithTheLegacyTextInTheRoomsLanguage)
