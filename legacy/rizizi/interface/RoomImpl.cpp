@@ -281,6 +281,8 @@ void RoomImpl::refreshAreasAfterEnter()
                 else
                     page.value()->removeStroke(stroke);
             }
+            // Not filled any more: showing it pulls it, even after a notice has put a stroke on it.
+            page.value()->setStaticStale(true);
             page.value()->repaint(nullptr);
             page.value()->requestUpdate(nullptr);
             if (unstored && m_responseManager)

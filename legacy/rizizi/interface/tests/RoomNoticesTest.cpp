@@ -434,6 +434,35 @@ TEST_F(RoomNotices, ANewEnterAfterALeavePullsThePageAgainWithoutDoublingIt)
     EXPECT_FALSE(area.canDo(Virovovu::CmdUndo));
 }
 
+// A page the refresh after a new enter emptied, and which then heard a notice while another page
+// was shown, still lacks what the service stores: showing it again pulls it.
+TEST_F(RoomNotices, APageThatHeardANoticeAfterTheRefreshIsPulledWhenShown)
+{
+    otherSends(QStringLiteral("doc"), 0, 7);
+    ASSERT_TRUE(processUntil([&] { return strokesOnPage().size() == 1 && std::get<2>(strokesOnPage()[0]) >= 0; }, 5000));
+    area.showPage(2);
+    settle();
+    const int pullsBefore = operate.pullEnds;
+    room->leave();
+    ASSERT_TRUE(processUntil([&] { return acc.received(0x70005).size() == 1; }, 5000));
+    room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QStringLiteral("me"));
+    ASSERT_TRUE(processUntil([&] { return operate.enterSuccesses.size() == 2 && operate.pullEnds > pullsBefore; }, 8000));
+    settle();
+    ASSERT_TRUE(strokesOnPage().isEmpty());
+
+    otherSends(QStringLiteral("doc"), 0, 8);
+    ASSERT_TRUE(processUntil([&] { return strokesOnPage().size() == 1; }, 5000));
+    settle();
+    acc.clearReceived();
+    area.showPage(1);
+    ASSERT_TRUE(processUntil([&] { return strokesOnPage().size() == 2; }, 5000));
+    QList<int> ids;
+    for (const auto &stroke : strokesOnPage())
+        ids.append(std::get<1>(stroke));
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (QList<int>{7, 8}));
+}
+
 // A page left while the connection was lost, holding a stroke drawn meanwhile, is pulled when it
 // is shown again after the new enter: what was stored comes back and that stroke goes out.
 TEST_F(RoomNotices, APageLeftWhileTheConnectionWasLostIsPulledWhenShownAgain)
