@@ -188,7 +188,7 @@ void PageManager::destoryPage(int pageId)
     VLOG("pageId:%d", pageId);
     QSharedPointer<PageRender> page = m_pages.take(pageId);
     if (pageId == currentPageId())
-        m_pageData->pageId = m_pages.isEmpty() ? -1 : m_pages.lastKey();
+        m_pageData->setCurrentPage(m_pages.isEmpty() ? -1 : m_pages.lastKey());
     if (pageId < 0 || !page)
         return;
     page->undoStack()->clear();
@@ -234,7 +234,7 @@ void PageManager::resetAllPages()
     for (const QSharedPointer<PageRender> &page : qAsConst(m_pages))
         page->resetPage();
     if (m_pageData)
-        m_pageData->pageId = -1;
+        m_pageData->setCurrentPage(-1);
 }
 
 void PageManager::markPagesForResend()

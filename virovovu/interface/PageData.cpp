@@ -25,11 +25,16 @@ QString PageData::cacheFilePath(int pageId) const
     return roomData->getUserDir() + QLatin1Char('/') + docId + QLatin1Char('/') + QString::number(pageId);
 }
 
-void PageData::setPageId(int id)
+void PageData::setCurrentPage(int id)
 {
     pageId = id;
     if (roomData && LibrarySettings::instance()->variant.pageIsRoomPage)
         roomData->setCurrentPageId(id);
+}
+
+void PageData::setPageId(int id)
+{
+    setCurrentPage(id);
     const QString path = cacheFilePath(id);
     if (path.isEmpty() || QFileInfo::exists(path))
         return;

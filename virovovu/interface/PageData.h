@@ -11,6 +11,9 @@ class PageData
 public:
     // Sets the current page and makes sure its cache file exists.
     void setPageId(int pageId);
+    // Sets the current page alone (where the area's page is the room's, the room's too), for a
+    // page that is gone or for none: no cache file is made.
+    void setCurrentPage(int pageId);
     // The page's cache file: the user folder, the area id, the page id. Empty when the area id
     // could leave the folder (a separator, "." or ".."), or without room data.
     QString cacheFilePath(int pageId) const;

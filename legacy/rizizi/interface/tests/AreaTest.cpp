@@ -482,3 +482,23 @@ TEST_F(AreaTest, UninitOfAnAreaWhoseIdWasTakenOverKeepsTheNewOneRegistered)
     second.uninit();
     EXPECT_EQ(room.findArea(QStringLiteral("doc2")), nullptr);
 }
+
+// Destroying the shown page moves the current page to the largest one left, or to none; the room
+// state names the same page, or the next pull and pointer name a page that is gone.
+TEST_F(AreaTest, DestroyingTheCurrentPageMovesTheRoomsCurrentPageWithIt)
+{
+    area.showPage(7);
+    area.showPage(4);
+    settle();
+    const struct
+    {
+        int destroyed;
+        int current;
+    } cases[] = {{4, 7}, {7, 1}, {1, -1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.destroyed);
+        area.destroyPage(c.destroyed);
+        EXPECT_EQ(pages()->currentPageId(), c.current);
+        EXPECT_EQ(RoomData::instance()->getCurrentPageId(), c.current);
+    }
+}
