@@ -36,7 +36,9 @@ bool RoomMessageService::enterRoom(const QString &roomHost, int, const QString &
         // No network layer (not initialised, or its window could not be made): no login result
         // would ever come, so the enter fails at once.
         VLOG("no network layer: enter refused");
-        emit onEnterRoomCompleted(roomId, userId, 0, -1, QStringLiteral("login failed"));
+        const RoomData *data = RoomData::instance();
+        emit onEnterRoomCompleted(data->getRoomId(), data->getUserId(), data->getPermission(), -1,
+                                  QStringLiteral("login failed"));
         return true;
     }
     if (!roomHost.isEmpty())
