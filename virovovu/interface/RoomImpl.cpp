@@ -147,10 +147,11 @@ void RoomImpl::init(Virovovu::eRole role, Virovovu::IRoomNotifyCallBack *notify,
 void RoomImpl::uninit()
 {
     RobotSmartPenAdapter::destroyInstance();
-    const QMap<QString, VirovovuImpl *> areas = m_areas;
+    const QList<VirovovuImpl *> areas = m_areas.values() + m_replacedAreas;
     for (VirovovuImpl *area : areas)
         area->detachRoom();
     m_areas.clear();
+    m_replacedAreas.clear();
     m_notifyManager.reset();
     m_responseManager.reset();
     m_operate = nullptr;
@@ -546,12 +547,20 @@ void RoomImpl::OnRoomErrorInfo(const QString &info)
 
 void RoomImpl::registerArea(const QString &areaId, VirovovuImpl *area)
 {
+    // The area the id named keeps working and keeps the room: the room's uninit must still reach it.
+    VirovovuImpl *older = m_areas.value(areaId, nullptr);
+    if (older && older != area && !m_replacedAreas.contains(older))
+        m_replacedAreas.append(older);
+    m_replacedAreas.removeAll(area);
     m_areas.insert(areaId, area);
 }
 
-void RoomImpl::unregisterArea(const QString &areaId)
+void RoomImpl::unregisterArea(const QString &areaId, VirovovuImpl *area)
 {
-    m_areas.remove(areaId);
+    if (m_areas.value(areaId, nullptr) == area)
+        m_areas.remove(areaId);
+    else
+        m_replacedAreas.removeAll(area);
 }
 
 VirovovuImpl *RoomImpl::areaById(const QString &areaId) const

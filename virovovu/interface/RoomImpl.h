@@ -97,8 +97,10 @@ public:
     void exportPageStrokes(const QString &areaId, int pageId);
 
     // Area registry.
+    // An area whose id a later one takes stays bound to the room until its uninit, so that the
+    // room's uninit still detaches it; the id is removed only for the area registered under it.
     void registerArea(const QString &areaId, VirovovuImpl *area);
-    void unregisterArea(const QString &areaId);
+    void unregisterArea(const QString &areaId, VirovovuImpl *area);
     VirovovuImpl *areaById(const QString &areaId) const;
     // Uninitialises and forgets the area; nothing when none is registered.
     void removeArea(const QString &areaId);
@@ -135,6 +137,7 @@ private:
     LibrarySettings *m_settings;
     net::RoomMessageService m_messageService;
     QMap<QString, VirovovuImpl *> m_areas; // not owned
+    QList<VirovovuImpl *> m_replacedAreas; // not owned
     int m_refCount = 1;
     bool m_syncEnabled = true;
     bool m_entered = false;

@@ -133,7 +133,7 @@ void VirovovuImpl::uninit()
     if (m_globalManager)
         m_globalManager->detachManagers();
     if (m_pageData && m_room)
-        m_room->unregisterArea(m_pageData->docId);
+        m_room->unregisterArea(m_pageData->docId, this);
     if (m_view) {
         m_view->hide();
         m_view->setParent(nullptr);

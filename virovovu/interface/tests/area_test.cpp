@@ -411,3 +411,30 @@ TEST(AreaOnlineTest, WithoutPageNavigationTheTeacherKeepsItsPagesToItself)
     room->uninit();
     room->Release();
 }
+
+// A second area under an id already registered takes the id over: the first one's uninit leaves
+// the entry to it, and an area whose id was taken is still detached by the room's uninit.
+TEST_F(AreaTest, AnAreaWhoseIdWasTakenOverLeavesTheIdAndGoesWithTheRoom)
+{
+    QFrame otherFrame;
+    VirovovuImpl first;
+    VirovovuImpl second;
+    first.init(&callback, QStringLiteral("doc-1"), room, &frame);
+    second.init(&callback, QStringLiteral("doc-1"), room, &otherFrame);
+    ASSERT_EQ(room->areaById(QStringLiteral("doc-1")), &second);
+    first.uninit();
+    EXPECT_EQ(room->areaById(QStringLiteral("doc-1")), &second);
+
+    // Taken over the other way round, then the room goes first.
+    first.init(&callback, QStringLiteral("doc-1"), room, &frame);
+    ASSERT_EQ(room->areaById(QStringLiteral("doc-1")), &first);
+    room->uninit();
+    EXPECT_EQ(second.getGlobalManager()->getBackend(), nullptr);
+    EXPECT_EQ(second.renderContext(), nullptr);
+    EXPECT_EQ(second.pageData()->roomData, nullptr);
+    room->Release();
+    room = new RoomImpl; // for TearDown
+    room->init(Virovovu::RoleTeacher, nullptr, nullptr, false, false, false);
+    first.uninit();
+    second.uninit();
+}
