@@ -476,6 +476,9 @@ void WhiteBoardPanel::stopScreenshare(const QString &buttonName)
         context = room_->createOrGetContextByDocId(currentDoc_);
     if (!context) {
         qCritical() << "stopScreenshare-but-current-doc-is-null";
+        // The share is over even so: a bar still kept aside would leave the panel ignoring every
+        // later size and only recording every later document.
+        savedToolBar_ = nullptr;
         return;
     }
     context->attachTo(this);

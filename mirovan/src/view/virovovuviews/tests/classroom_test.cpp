@@ -286,6 +286,44 @@ TEST_F(ClassroomTest, AfterAShareTheDocumentCoversThePanelUntilItIsSizedAgain)
     EXPECT_EQ(teacher.drawingWidget(Doc)->geometry(), page);
 }
 
+// A share begun and ended while the room is still entering has no document to give back; the
+// panel leaves the share all the same, so its sizes and later documents are taken again.
+TEST_F(ClassroomTest, AShareEndedWithNoDocumentToGiveBackStillEndsTheShare)
+{
+    ASSERT_TRUE(teacher.room->initialize());
+    teacher.panel = std::make_unique<WhiteBoardPanel>(nullptr);
+    teacher.panel->setGeometry(0, 0, 640, 480);
+    teacher.bar = std::make_unique<VirovovuFrame>(nullptr);
+    teacher.bar->setVirovovuRoom(teacher.room.data());
+    teacher.bar->initLayout();
+    teacher.room->setVirovovuFrame(teacher.bar.get());
+    teacher.panel->setVirovovuRoom(teacher.room);
+
+    QFrame shareFrame;
+    shareFrame.resize(800, 600);
+    VirovovuFrame shareBar(nullptr);
+    shareBar.setVirovovuRoom(teacher.room.data());
+    shareBar.initLayout();
+    teacher.panel->startScreenshare(&shareFrame, &shareBar);
+    ASSERT_TRUE(teacher.panel->isSharing());
+    teacher.panel->stopScreenshare(QStringLiteral("penButton"));
+    EXPECT_EQ(teacher.room->virovovuFrame(), teacher.bar.get());
+    EXPECT_FALSE(teacher.panel->isSharing());
+    const QRect page(20, 10, 400, 300);
+    teacher.panel->resize(640, 480, page);
+    EXPECT_EQ(teacher.panel->drawArea(), page);
+
+    QSignalSpy entered(teacher.room.data(), &VirovovuRoom::EnterRoomResult);
+    teacher.room->EnterRoom(1, "c1", "1001", 2);
+    ASSERT_TRUE(qortest::waitUntil([&] { return entered.count() == 1; }, 10000));
+    ASSERT_EQ(entered[0][0].toInt(), 0);
+    teacher.panel->setCurrentDoc(Doc, 1);
+    EXPECT_EQ(teacher.panel->currentDocId(), Doc);
+    ASSERT_NE(teacher.drawingWidget(Doc), nullptr);
+    EXPECT_EQ(teacher.context(Doc)->hostFrame()->parentWidget(), teacher.panel.get());
+    EXPECT_EQ(teacher.drawingWidget(Doc)->geometry(), page);
+}
+
 // The library selects a pasted picture: the bar the room answers to shows the select tool.
 TEST_F(ClassroomTest, APastedPictureChoosesTheSelectToolOnTheRoomsBar)
 {
