@@ -74,6 +74,9 @@ void UserCursor::setName(const QString &name)
     m_name = name;
     m_label->setText(name);
     m_label->adjustSize();
+    // A cursor already shown gets no further show event: a name turned on or off by the room
+    // would otherwise leave the bubble as it was.
+    m_label->setVisible(!name.isEmpty());
 }
 
 void UserCursor::moveTo(const QPoint &pos)

@@ -62,6 +62,15 @@ TEST_F(UserCursorTest, TheBubbleShowsOnlyANameAndClicksPassThrough)
     EXPECT_TRUE(cursor->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
+TEST_F(UserCursorTest, AShownCursorsBubbleFollowsItsName)
+{
+    cursor->show();
+    cursor->setName(QStringLiteral("Bo"));
+    EXPECT_TRUE(cursor->nameLabel()->isVisible());
+    cursor->setName(QString());
+    EXPECT_FALSE(cursor->nameLabel()->isVisible());
+}
+
 TEST_F(UserCursorTest, AnIdleCursorDeletesItselfButTheLaserStays)
 {
     QPointer<UserCursor> laser = new UserCursor(&parent);
