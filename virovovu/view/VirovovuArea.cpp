@@ -819,7 +819,7 @@ void VirovovuArea::imageUploadOss(QString fileName)
     BoardBackend *room = m_roomData ? m_roomData->getRoom() : nullptr;
     Virovovu::IRoomDelegate *delegate = nullptr;
     if (!room || !room->getDelegate(&delegate)) {
-        qWarning("roomDelegate is NULL where upload image to OSS %s", qUtf8Printable(fileName));
+        qWarning("roomDelegate is NULL where upload image to OSS %s", VTEXT(fileName));
         return;
     }
     auto *callback = new UploadImageCallback(this, m_pendingPictureId);

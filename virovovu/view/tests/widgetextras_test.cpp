@@ -259,6 +259,19 @@ TEST_F(WidgetExtrasTest, WithoutADelegateTheUploadIsOnlyLogged)
     EXPECT_TRUE(log.contains(QStringLiteral("no file name")));
 }
 
+TEST_F(WidgetExtrasTest, AnUploadPathFromTheHostIsLoggedOnOneLine)
+{
+    const QString path = home.filePath(QStringLiteral("picture\nforged line.png"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    qortest::LogCapture log;
+    widget->insertImage(path, true);
+    const QStringList lines = log.messagesWith(QStringLiteral("roomDelegate is NULL where upload image to OSS"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_FALSE(qortest::hasControlCharacter(lines.first())) << qPrintable(lines.first());
+}
+
 TEST_F(WidgetExtrasTest, ControlCAndControlVCopyAndPastePicturesOnlyWhenAllowed)
 {
     const QString file = home.filePath(QStringLiteral("pasted.png"));
