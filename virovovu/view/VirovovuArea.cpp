@@ -410,15 +410,19 @@ void VirovovuArea::drawImage(QImage *image, int layers)
 void VirovovuArea::drawText(const Pen &pen, const TextDrawable &text, const QRect &rect, QRect *bounding,
                             int layers)
 {
+    // Before the layer is asked for: a painter on the top layer makes it and counts it inked.
+    if (text.text.isEmpty())
+        return;
     forgetLineStyles();
     // The text is clipped to its rectangle.
     QPainter *painter = layerPainter(layers, "drawText", rect);
-    if (!painter || text.text.isEmpty())
+    if (!painter)
         return;
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter->setRenderHint(QPainter::TextAntialiasing, true);
     painter->setPen(QColor::fromRgba(pen.color));
     QFont font(text.family);
+    // QFont ignores a size below 1 with a warning and keeps its default: the smallest size stands in.
     font.setPointSize(qMax(1, int(text.size)));
     font.setStyleStrategy(QFont::PreferAntialias);
     painter->setFont(font);
@@ -860,6 +864,7 @@ void VirovovuArea::startTextEdit(const Point &p, const QString &text)
         m_textEditor->setTextColor(QColor::fromRgba(m_roomData->getPen().color));
         const Font roomFont = m_roomData->getFont();
         QFont font(roomFont.family);
+        // QFont ignores a size below 1 with a warning and keeps its default: the smallest size stands in.
         font.setPointSize(qMax(1, scaleFontSize(roomFont.size)));
         m_textEditor->setFont(font);
     }

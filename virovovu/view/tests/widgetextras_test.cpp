@@ -272,6 +272,22 @@ TEST_F(WidgetExtrasTest, AnUploadPathFromTheHostIsLoggedOnOneLine)
     EXPECT_FALSE(qortest::hasControlCharacter(lines.first())) << qPrintable(lines.first());
 }
 
+TEST_F(WidgetExtrasTest, AnEmptyTextDrawsNothingAndMakesNoLayer)
+{
+    ASSERT_FALSE(widget->topLayerExists());
+    const TextDrawable empty(QString(), QStringLiteral("Sans"), 12);
+    const QRect place(10, 10, 120, 30);
+    qortest::LogCapture log;
+    QRect bounding;
+    widget->drawText(Pen(), empty, place, &bounding, IVirovovu::TopLayer);
+    EXPECT_FALSE(log.contains(QStringLiteral("must call befor"))) << qPrintable(log.text());
+
+    widget->clipImage(nullptr);
+    widget->drawText(Pen(), empty, place, &bounding, IVirovovu::TopLayer);
+    widget->endPaint();
+    EXPECT_FALSE(widget->topLayerExists());
+}
+
 TEST_F(WidgetExtrasTest, ControlCAndControlVCopyAndPastePicturesOnlyWhenAllowed)
 {
     const QString file = home.filePath(QStringLiteral("pasted.png"));
