@@ -316,8 +316,9 @@ private:
             ack(m, f, granted ? 0 : 1);
             if (granted) {
                 target->permission = target->role == 1 ? 3 : permission;
+                // The notice tells what the room now holds for the user, as later enters do.
                 send(target, WhiteboardServer::frame(SetPermission + NotifyOffset, nextSerial(),
-                                                     int32Body({permission})));
+                                                     int32Body({target->permission})));
             }
             break;
         }

@@ -274,6 +274,25 @@ TEST_F(RoomTest, OnlyATeacherAuthorisesAndTheServerAnswers)
     EXPECT_EQ(teacherOperate.authorizeFailures.first(), qMakePair(77, 1));
 }
 
+TEST_F(RoomTest, TheNoticeOfANewPermissionCarriesWhatTheRoomHolds)
+{
+    hostfake::Notify teacherNotify, studentNotify;
+    hostfake::Operate teacherOperate, studentOperate;
+    auto teacher = makeRoom(Virovovu::RoleTeacher, &teacherNotify, &teacherOperate);
+    auto student = makeRoom(Virovovu::RoleStudent, &studentNotify, &studentOperate);
+    ASSERT_TRUE(enter(teacher.get(), teacherOperate, 1));
+    ASSERT_TRUE(enter(student.get(), studentOperate, 2));
+
+    // The server keeps a teacher at read and write whatever is asked for.
+    teacher->authorize(1, Virovovu::PermissionRead);
+    teacher->authorize(2, Virovovu::PermissionWrite);
+    // The second answer comes after the first notice on the teacher's link.
+    ASSERT_TRUE(waitUntil([&] { return teacherOperate.authorizeSuccesses == (QList<int>{1, 2}); }));
+    EXPECT_EQ(teacherNotify.authorized, QList<int>{Virovovu::PermissionReadWrite});
+    ASSERT_TRUE(waitUntil([&] { return !studentNotify.authorized.isEmpty(); }));
+    EXPECT_EQ(studentNotify.authorized, QList<int>{Virovovu::PermissionWrite});
+}
+
 // The log tells a reader how the server answered even when the host took no operate callback.
 TEST_F(RoomTest, AuthorisationResultsAreLoggedWithoutAnOperateCallback)
 {
