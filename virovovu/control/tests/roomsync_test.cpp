@@ -108,6 +108,17 @@ protected:
         return waitUntil([&] { return !m.operate.enterSuccesses.isEmpty() || !m.operate.enterFailures.isEmpty(); })
             && !m.operate.enterSuccesses.isEmpty();
     }
+    // Teacher and student in the room; the server answers no pull, and the student's time-out is short.
+    bool enterWhereNoPullIsAnswered()
+    {
+        make(teacher, Virovovu::RoleTeacher, false);
+        if (!enter(teacher, Teacher))
+            return false;
+        server.setForwardPulls(false);
+        make(student, Virovovu::RoleStudent, false);
+        student.room->getResponseManager()->setRequestTimeout(50);
+        return enter(student, Student);
+    }
     net::MessageSender *senderOf(Member &m) { return m.room->getMessageService()->messageSender(); }
     void sendCommand(Member &m, int type, int pageId = 0)
     {
@@ -234,12 +245,7 @@ TEST_F(RoomSyncTest, TheTeacherPausesAfterEveryFifthPackage)
 
 TEST_F(RoomSyncTest, AnUnansweredPullEndsAfterItsRetries)
 {
-    make(teacher, Virovovu::RoleTeacher, false);
-    ASSERT_TRUE(enter(teacher, Teacher));
-    server.setForwardPulls(false);
-    make(student, Virovovu::RoleStudent, false);
-    student.room->getResponseManager()->setRequestTimeout(50);
-    ASSERT_TRUE(enter(student, Student));
+    ASSERT_TRUE(enterWhereNoPullIsAnswered());
     student.room->getResponseManager()->requestPatchedMouseMsgWithParam(Doc, 0);
     ASSERT_TRUE(waitUntil([&] { return student.operate.pullEnds == 1; }, 20000));
     EXPECT_EQ(server.receivedCount(net::cmd::RequestPatchedMouse, Student), ResponseManager::MaxRetries);
@@ -260,12 +266,7 @@ TEST_F(RoomSyncTest, AnUnansweredPullEndsAfterItsRetries)
 
 TEST_F(RoomSyncTest, AfterAPageIsGivenUpAnotherUnansweredPageIsStillRetried)
 {
-    make(teacher, Virovovu::RoleTeacher, false);
-    ASSERT_TRUE(enter(teacher, Teacher));
-    server.setForwardPulls(false);
-    make(student, Virovovu::RoleStudent, false);
-    student.room->getResponseManager()->setRequestTimeout(50);
-    ASSERT_TRUE(enter(student, Student));
+    ASSERT_TRUE(enterWhereNoPullIsAnswered());
     const auto requestsFor = [&](int pageId) {
         int count = 0;
         for (const auto &frame : server.received(net::cmd::RequestPatchedMouse, Student)) {
@@ -289,12 +290,7 @@ TEST_F(RoomSyncTest, AfterAPageIsGivenUpAnotherUnansweredPageIsStillRetried)
 
 TEST_F(RoomSyncTest, APullWhoseRetryCannotGoOutEndsForTheHost)
 {
-    make(teacher, Virovovu::RoleTeacher, false);
-    ASSERT_TRUE(enter(teacher, Teacher));
-    server.setForwardPulls(false);
-    make(student, Virovovu::RoleStudent, false);
-    student.room->getResponseManager()->setRequestTimeout(50);
-    ASSERT_TRUE(enter(student, Student));
+    ASSERT_TRUE(enterWhereNoPullIsAnswered());
     qortest::LogCapture log;
     student.room->getResponseManager()->requestPatchedMouseMsgWithParam(Doc, 0);
     // The class is paused before the first time-out: the retry is refused.
