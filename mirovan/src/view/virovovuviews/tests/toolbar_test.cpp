@@ -6,9 +6,12 @@
 #include "report/SensorsReportManager.h"
 #include "view/virovovuviews/SaveBlackboradPopView.h"
 
+#include "ChildTestRun.h"
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QLabel>
+#include <QLayout>
 #include <gtest/gtest.h>
 
 using namespace whiteboardtest;
@@ -50,7 +53,93 @@ struct ShownSavePopup
     QPointer<SaveBlackboradPopView> popup;
 };
 
+// The bar's items as one line: "+5" a spacing, "doc" a button without its "Button", "26x1" a
+// separator by its size.
+QString layoutLine(const VirovovuFrame &bar)
+{
+    const VirovovuButton *doc = bar.button("docButton");
+    const QLayout *layout = doc && doc->parentWidget() ? doc->parentWidget()->layout() : nullptr;
+    if (!layout)
+        return QStringLiteral("no layout");
+    QStringList items;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (const QWidget *w = item->widget()) {
+            if (qobject_cast<const QPushButton *>(w))
+                items << w->objectName().chopped(6);
+            else
+                items << QStringLiteral("%1x%2").arg(w->width()).arg(w->height());
+        } else if (const QSpacerItem *spacer = item->spacerItem()) {
+            items << QStringLiteral("+%1").arg(qMax(spacer->sizeHint().width(), spacer->sizeHint().height()));
+        }
+    }
+    return items.join(QLatin1Char(' '));
+}
+
+struct LayoutCase
+{
+    const char *name;
+    const char *virovovu; // the tool bar's profile section
+    bool floating;
+    bool vertical;
+    const char *line;
+};
+
+void PrintTo(const LayoutCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// Only a signed-in teacher in a class: nothing reads the profile before the test has written it.
+class ToolbarLayoutTest : public contexttest::ContextFixture, public ::testing::WithParamInterface<LayoutCase>
+{
+};
+
 } // namespace
+
+// The profile is read once per process, so each layout is tried in a process of its own.
+TEST_P(ToolbarLayoutTest, TheProfileOrdersTheButtonsAndSeparatorsOfTheBar)
+{
+    if (!qortest::runningAsTestChild()) {
+        EXPECT_TRUE(qortest::runCurrentTestInChild());
+        return;
+    }
+    writeAppFile(QStringLiteral("profile.ini"),
+                 QStringLiteral(R"({"default": {"ui": {"virovovu": %1}}})").arg(GetParam().virovovu).toUtf8());
+    start();
+    signIn(QStringLiteral("teacher"), QStringLiteral("t1"));
+    enterClass({{"id", "c1"}, {"category", "1vsN"}, {"teacher_id", "t1"}, {"status", 2}});
+    VirovovuFrame bar(nullptr);
+    bar.setFloating(GetParam().floating);
+    bar.initLayout();
+    EXPECT_EQ(bar.isVertical(), GetParam().vertical);
+    EXPECT_EQ(GetParam().vertical ? bar.minimumWidth() : bar.minimumHeight(), 50);
+    EXPECT_EQ(GetParam().vertical ? bar.maximumWidth() : bar.maximumHeight(), 50);
+    EXPECT_EQ(layoutLine(bar).toStdString(), GetParam().line);
+    EXPECT_TRUE(bar.button("selectButton")->isHidden());
+    EXPECT_FALSE(bar.button("penButton")->isHidden());
+
+    // Laid out again, the bar keeps its buttons and leaves no item of the first layout behind.
+    const VirovovuButton *pen = bar.button("penButton");
+    bar.initLayout();
+    EXPECT_EQ(bar.button("penButton"), pen);
+    EXPECT_EQ(layoutLine(bar).toStdString(), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ToolbarLayoutTest,
+    ::testing::Values(
+        LayoutCase{"WithoutTheLayoutKey", R"({"buttons": ["doc", "|", "pen", "undo", "redo"]})", false, true,
+                   "+5 doc 26x1 pen 26x1 undo redo +5"},
+        LayoutCase{"Horizontal", R"({"layout": "horizontal", "buttons": ["doc", "|", "pen", "undo", "redo"]})", false,
+                   false, "+5 doc 1x26 pen undo redo +5"},
+        LayoutCase{"AnyOtherTextIsHorizontal", R"({"layout": "Vertical", "buttons": ["doc", "pen"]})", false, false,
+                   "+5 doc pen +5"},
+        LayoutCase{"FloatingWithGrips", R"({"layout": "vertical", "buttons": ["pen", "nothing", "undo"]})", true,
+                   true, "+5 +5 16x1 16x1 +5 pen 26x1 undo +5"},
+        LayoutCase{"FloatingHorizontal", R"({"layout": "horizontal", "buttons": ["doc", "pen"]})", true, false,
+                   "+5 +5 1x16 1x16 +5 doc pen +5"}),
+    [](const ::testing::TestParamInfo<LayoutCase> &info) { return std::string(info.param.name); });
 
 TEST_F(ToolbarTest, TheProfilesButtonsStandInAVerticalBarFiftyWide)
 {
