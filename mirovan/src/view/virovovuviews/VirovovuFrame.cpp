@@ -312,7 +312,8 @@ QWidget *VirovovuFrame::createSeparator(int length)
 void VirovovuFrame::initLayout()
 {
     if (QLayout *old = inner_->layout()) {
-        // Items go, the buttons stay children of the inner frame.
+        // Removed at once rather than later: the frame takes no new layout while it still has
+        // one. The old separators go with it; the buttons stay children of the inner frame.
         while (QLayoutItem *item = old->takeAt(0)) {
             if (QWidget *w = item->widget(); w && !dynamic_cast<VirovovuButton *>(w))
                 w->deleteLater();
