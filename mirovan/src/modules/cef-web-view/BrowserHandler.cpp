@@ -83,8 +83,9 @@ void BrowserHandler::OnTitleChange(CefRefPtr<CefBrowser>, const CefString &title
 
 void BrowserHandler::OnLoadingProgressChange(CefRefPtr<CefBrowser>, double progress)
 {
+    // Truncated, but not below a whole percent the fraction stands for: 0.29 * 100 is 28.999... in binary.
     if (web_view_)
-        emit web_view_->loadProgress(static_cast<int>(progress * 100));
+        emit web_view_->loadProgress(static_cast<int>(progress * 100 + 1e-9));
 }
 
 void BrowserHandler::OnLoadStart(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int)

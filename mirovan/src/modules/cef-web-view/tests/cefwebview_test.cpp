@@ -697,6 +697,22 @@ TEST(CefWebViewNoBrowser, CallsBeforeSetupDoNothing)
     EXPECT_TRUE(event.isAccepted());
 }
 
+TEST(CefWebViewNoBrowser, LoadProgressIsTheFractionInWholePercentTruncated)
+{
+    CefWebView view;
+    CefRefPtr<BrowserHandler> handler = new BrowserHandler(&view);
+    QSignalSpy progress(&view, &CefWebView::loadProgress);
+    const struct {
+        double fraction;
+        int percent;
+    } cases[] = {{0.0, 0}, {0.29, 29}, {0.57, 57}, {0.58, 58}, {0.999, 99}, {1.0, 100}};
+    for (const auto &c : cases) {
+        handler->OnLoadingProgressChange(nullptr, c.fraction);
+        ASSERT_FALSE(progress.isEmpty());
+        EXPECT_EQ(progress.takeLast().at(0).toInt(), c.percent) << c.fraction;
+    }
+}
+
 // A print waited on by a save must end: a view without a browser answers it as failed.
 TEST(CefWebViewNoBrowser, APrintBeforeSetupAnswersAsFailed)
 {
