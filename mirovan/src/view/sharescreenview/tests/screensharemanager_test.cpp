@@ -417,8 +417,10 @@ TEST_F(ScreenshareManagerTest, AShareEndedWhileANewSourceIsChosenClosesTheChoice
         QPointer<ScreenshareManager> ended = manager.get();
         QPointer<ScreenshareDialog> choice;
         bool leftOpen = false;
-        // The zero timers run inside the dialog's own event loop.
-        QTimer::singleShot(0, [&] {
+        // The zero timers run inside the dialog's own event loop. The inner one may still be
+        // pending when the choice closes at once; its context drops it with this round's locals.
+        QObject round;
+        QTimer::singleShot(0, &round, [&] {
             choice = manager->sourceDialog();
             ASSERT_NE(choice, nullptr);
             manager->stop();
@@ -427,7 +429,7 @@ TEST_F(ScreenshareManagerTest, AShareEndedWhileANewSourceIsChosenClosesTheChoice
             else
                 manager.release()->deleteLater();
             // A choice the end left open is closed here, so that the test ends either way.
-            QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, &round, [&] {
                 if (choice && choice->isVisible()) {
                     leftOpen = true;
                     choice->reject();
