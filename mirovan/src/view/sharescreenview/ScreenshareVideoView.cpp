@@ -480,6 +480,8 @@ void ScreenshareVideoView::fillSeat(SeatRenderFrame *seat, PreviewVideoHolder *h
     seat->setRewardCount(state ? state->getStarCount() : 0);
     slot_onStreamDeviceStatusUpdated(holder->actorId(), StreamTypeVideo, holder->videoDeviceStatus());
     slot_onStreamDeviceStatusUpdated(holder->actorId(), StreamTypeAudio, holder->audioDeviceStatus());
+    // Paging reuses seats: without this a seat keeps the raised hand of the student shown before.
+    seat->setHandsUp(state && state->isHandUp());
     seat->setOnline(online);
 }
 

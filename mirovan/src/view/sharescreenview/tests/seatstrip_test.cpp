@@ -291,6 +291,35 @@ TEST_F(SeatStripTest, RewardCountsReachTheStudentsSeatAlsoWithoutATeacherSeat)
     EXPECT_EQ(seat->rewardCountLabel()->text(), "");
 }
 
+// A seat reused by paging shows the raised hand of the student it now shows, not of the one before.
+TEST_F(SeatStripTest, PagingCarriesTheRaisedHandsOfTheStudentsOnThePage)
+{
+    ASSERT_NO_FATAL_FAILURE(seatStudents(5));
+    makeStrip();
+    UserManager *users = UserManager::instance();
+    for (const char *id : {"1", "5"}) {
+        UserState *state = users->getOrCreateUserState(QString::fromLatin1(id));
+        state->setHandUp(true);
+        emit users->signal_userStateUpdated(state);
+    }
+    auto raised = [this](const char *id) {
+        SeatRenderFrame *seat = strip->seatForUser(QString::fromLatin1(id));
+        return seat && seat->handsUpMask() && seat->handsUpMask()->isVisibleTo(seat->overlay());
+    };
+    ASSERT_EQ(strip->shownIds(), strip->entryIds().mid(0, 4));
+    EXPECT_TRUE(raised("1"));
+    EXPECT_FALSE(raised("2"));
+    strip->downPageButton()->click();
+    ASSERT_EQ(strip->shownIds(), strip->entryIds().mid(1, 4));
+    const struct
+    {
+        const char *id;
+        bool raised;
+    } cases[] = {{"2", false}, {"3", false}, {"4", false}, {"5", true}};
+    for (const auto &c : cases)
+        EXPECT_EQ(raised(c.id), c.raised) << c.id;
+}
+
 TEST_F(SeatStripTest, RestoringGivesEveryStreamBackToItsClassSeat)
 {
     ASSERT_NO_FATAL_FAILURE(seatStudents(5));
