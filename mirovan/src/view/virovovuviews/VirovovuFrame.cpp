@@ -3,6 +3,7 @@
 #include "ClientContext.h"
 #include "Profile.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "logtext/LoggedMessage.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/serialization/serializationCenter.h"
@@ -808,7 +809,8 @@ void VirovovuFrame::onInsertImageWithRemoteSource(QString fileUrl)
     VirovovuContext *target = panelContext();
     if (!target)
         return;
-    qDebug().noquote() << "VirovovuFrame::onInsertImageWithRemoteSource:" + fileUrl;
+    // The address comes from the upload server: escaped, so it cannot split or forge a line.
+    qDebug().noquote() << "VirovovuFrame::onInsertImageWithRemoteSource:" << loggedMessage(fileUrl);
     if (!fileUrl.isEmpty())
         insertInto(target, fileUrl, false);
 }

@@ -383,3 +383,14 @@ TEST_F(ClassroomTest, APictureFromTheFileDialogIsUploadedToTheBusinessServer)
                }());
     EXPECT_TRUE(sent);
 }
+
+// A picture address from the upload server is logged on one line, whatever it holds.
+TEST_F(ClassroomTest, ARemotePictureAddressIsLoggedOnOneLine)
+{
+    join(teacher, 1, "1001");
+    qortest::LogCapture log;
+    const QString address = business.url() + QStringLiteral("/pictures/a.png\nVirovovuFrame::forged");
+    emit NotificationCenter::instance()->signal_virovovuInsertRemoteImage(address);
+    qortest::expectOneLineEach(log, {QStringLiteral("VirovovuFrame::onInsertImageWithRemoteSource:")},
+                               business.url() + QStringLiteral("/pictures/a.png\\nVirovovuFrame::forged"));
+}
