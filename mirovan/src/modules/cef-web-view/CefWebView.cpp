@@ -158,7 +158,8 @@ void CefWebView::printToPDF(const QString &path, int width, int height, PdfCallb
                             QPointer<QObject> context)
 {
     qDebug().noquote() << "CefWebView::printToPDF" << path;
-    // Without a browser there is nothing to print: the caller hears so rather than nothing.
+    // Answered as failed rather than never: a blackboard save of all pages waits on every
+    // page's print before it writes its file.
     if (!m_browser) {
         qWarning() << "CefWebView::printToPDF: no browser";
         if (context && callback)

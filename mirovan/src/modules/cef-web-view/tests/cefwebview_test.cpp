@@ -674,6 +674,51 @@ TEST(CefWebViewOsr, TheViewRectIsTheViewsSizeOfAtLeastOnePixel)
     EXPECT_EQ(rect.height, 7);
 }
 
+// The page's cursor shows over the view; a type with no Qt counterpart falls back to the arrow,
+// and a vanished view is left alone.
+TEST(CefWebViewOsr, ThePagesCursorTypesBecomeQtCursors)
+{
+    auto *view = new CefWebViewOsr();
+    CefRefPtr<BrowserHandlerOsr> handler = new BrowserHandlerOsr(view);
+    struct Case { cef_cursor_type_t type; Qt::CursorShape shape; };
+    const Case cases[] = {{CT_CROSS, Qt::CrossCursor},       {CT_HAND, Qt::PointingHandCursor},
+                          {CT_IBEAM, Qt::IBeamCursor},       {CT_WAIT, Qt::WaitCursor},
+                          {CT_HELP, Qt::WhatsThisCursor},    {CT_NOTALLOWED, Qt::ForbiddenCursor},
+                          {CT_POINTER, Qt::ArrowCursor}};
+    for (const Case &c : cases) {
+        view->setCursor(Qt::BlankCursor);
+        handler->OnCursorChange(nullptr, c.type);
+        EXPECT_EQ(view->cursor().shape(), c.shape) << c.type;
+    }
+    delete view;
+    handler->OnCursorChange(nullptr, CT_HAND);
+}
+
+// The off-screen handler lets the browser end by itself once the page closes, so the view's
+// owner has nothing left to ask; the closing view then accepts its close without asking again.
+TEST(CefWebViewOsr, APageThatClosesEndsItsBrowserWithoutAnotherRequest)
+{
+    startBrowser();
+    qortest::PageServer pages;
+    ASSERT_TRUE(pages.start());
+    auto *view = new CefWebViewOsr();
+    view->resize(300, 200);
+    view->setup(new TestAdapter());
+    ASSERT_TRUE(loadAndWait(view, pages.url("/bridge/index.html")));
+    qortest::LogCapture log;
+    QSignalSpy closes(view, &CefWebView::closeWindow);
+    view->executeJavaScript(QStringLiteral("window.close();"));
+    ASSERT_TRUE(closes.wait(10000));
+    EXPECT_TRUE(view->isClosing());
+    EXPECT_TRUE(log.contains(QStringLiteral("BrowserHandler::OnBeforeClose"))) << log.text().toStdString();
+    QCloseEvent event;
+    QCoreApplication::sendEvent(view, &event);
+    EXPECT_TRUE(event.isAccepted());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closes.size(), 1);
+    delete view;
+}
+
 TEST(CefWebViewOsr, MoveAndWheelModifiersFollowTheButtonsHeld)
 {
     struct Case { Qt::MouseButtons buttons; uint32_t move; uint32_t wheel; };
