@@ -1,8 +1,10 @@
 #include "modules/screenshare/ScreenshareVirovovu.h"
 
+#include "win32/msg/Messages.h"
+#include "win32/msg/WindowLong.h"
+
 #include <QCloseEvent>
 #include <QDebug>
-#include <QWindow>
 
 ScreenshareVirovovu::ScreenshareVirovovu(QWidget *parent)
     : QFrame(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -13,17 +15,16 @@ ScreenshareVirovovu::ScreenshareVirovovu(QWidget *parent)
 
 void ScreenshareVirovovu::setVirovovuMode(bool virovovu)
 {
-    // The native window's flag, not the widget's: changing the widget's flags re-creates and
-    // hides the window, and its id is on the capture's excluded list.
-    winId();
-    if (QWindow *window = windowHandle())
-        window->setFlag(Qt::WindowTransparentForInput, !virovovu);
+    const HWND hwnd = win32::hwndOf(this);
+    const win32::LONG style = win32::GetWindowLongW(hwnd, win32::GWL_EXSTYLE);
+    win32::SetWindowLongW(hwnd, win32::GWL_EXSTYLE,
+                          virovovu ? style & ~win32::WS_EX_TRANSPARENT : style | win32::WS_EX_TRANSPARENT);
 }
 
 bool ScreenshareVirovovu::isMouseThrough() const
 {
-    const QWindow *window = windowHandle();
-    return window && window->flags().testFlag(Qt::WindowTransparentForInput);
+    return (win32::GetWindowLongW(win32::hwndOf(const_cast<ScreenshareVirovovu *>(this)), win32::GWL_EXSTYLE)
+            & win32::WS_EX_TRANSPARENT) != 0;
 }
 
 void ScreenshareVirovovu::closeEvent(QCloseEvent *event)

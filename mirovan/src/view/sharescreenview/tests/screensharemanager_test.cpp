@@ -16,6 +16,8 @@
 #include "utils/uisettings/UISettings.h"
 #include "view/MainWindow.h"
 #include "view/virovovuviews/VirovovuFrame.h"
+#include "win32/msg/Messages.h"
+#include "win32/msg/WindowLong.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -314,6 +316,24 @@ TEST_F(ScreenshareManagerTest, InMouseThroughModeAClickReachesTheWindowBelowTheL
     ASSERT_TRUE(clickAt({1420, 420}));
     ASSERT_TRUE(qortest::waitUntil([&] { return layerPresses.presses == 1; }));
     EXPECT_EQ(belowPresses.presses, 1);
+}
+
+// The mode is the layer's extended window style, as other windows of the client read it; the
+// switch keeps the layer's window (its id) and leaves it on the screen.
+TEST_F(ScreenshareManagerTest, TheMouseThroughModeIsTheLayersTransparentWindowStyle)
+{
+    share("1vsN");
+    ScreenshareVirovovu *layer = manager->layer();
+    const WId id = layer->winId();
+    const struct { bool drawing; bool transparent; } cases[] = {{false, true}, {true, false}, {false, true}};
+    for (const auto &c : cases) {
+        emit manager->toolBar()->signal_switchVirovovuMode(c.drawing);
+        const win32::LONG style = win32::GetWindowLongW(win32::hwndOf(layer), win32::GWL_EXSTYLE);
+        EXPECT_EQ((style & win32::WS_EX_TRANSPARENT) != 0, c.transparent) << c.drawing;
+        EXPECT_EQ(layer->isMouseThrough(), c.transparent) << c.drawing;
+        EXPECT_EQ(layer->winId(), id) << c.drawing;
+        EXPECT_TRUE(layer->isVisible()) << c.drawing;
+    }
 }
 
 TEST_F(ScreenshareManagerTest, OnTrtcTheShareWindowsAreLeftOutOfTheStream)
