@@ -319,7 +319,7 @@ TEST_F(ScreenshareManagerTest, InMouseThroughModeAClickReachesTheWindowBelowTheL
 }
 
 // The mode is the layer's extended window style, as other windows of the client read it; the
-// switch keeps the layer's window (its id) and leaves it on the screen.
+// switch keeps the layer's window (its id) and leaves it and the windows on it on the screen.
 TEST_F(ScreenshareManagerTest, TheMouseThroughModeIsTheLayersTransparentWindowStyle)
 {
     share("1vsN");
@@ -333,6 +333,8 @@ TEST_F(ScreenshareManagerTest, TheMouseThroughModeIsTheLayersTransparentWindowSt
         EXPECT_EQ(layer->isMouseThrough(), c.transparent) << c.drawing;
         EXPECT_EQ(layer->winId(), id) << c.drawing;
         EXPECT_TRUE(layer->isVisible()) << c.drawing;
+        EXPECT_TRUE(manager->shareTool()->isVisible()) << c.drawing;
+        EXPECT_TRUE(manager->chatFrame()->isVisible()) << c.drawing;
     }
 }
 
