@@ -67,8 +67,10 @@
         var list = [];
         for (var i = 0; i < count; ++i)
             list.push(toEntry(args[i]));
+        // Ids travel as signed 32-bit ints, as the client reads and writes them; the answer's id
+        // is read back unsigned.
         cef.sendProcessMessage("CallCppRequest", { t: "l", v: [
-            { t: "s", v: record.objectName + "." + record.methodName }, { t: "l", v: list }, { t: "i", v: requestId }] });
+            { t: "s", v: record.objectName + "." + record.methodName }, { t: "l", v: list }, { t: "i", v: requestId | 0 }] });
         return undefined;
     }
 
@@ -128,6 +130,7 @@
     }
 
     function CallCppResponse(requestId, text) {
+        requestId = requestId >>> 0;
         log("JsBridgeRenderSide::CallCppResponse " + requestId + " " + text);
         var callback = pending[requestId];
         if (!callback) {
