@@ -18,6 +18,8 @@
 #include <QSignalSpy>
 #include <QToolButton>
 
+#include <functional>
+
 using namespace browsertest;
 
 namespace {
@@ -210,6 +212,36 @@ TEST_F(WebWindowTest, TheFramesDragBarHidesItAtOnceAndTheBrowserClosesIt)
     // The frame's own close waited for its browser's report.
     EXPECT_EQ(browserClosed.count(), 1);
     delete frame;
+}
+
+TEST_F(WebWindowTest, TheFrameAsksForHelpAfterThePageCallAndClosesOnEveryCloseRequest)
+{
+    struct Case { const char *name; std::function<void(CefWebViewFrame *)> request; };
+    const Case cases[] = {
+        {"leaving the class", [](CefWebViewFrame *) { emit NotificationCenter::instance()->signal_leaveRoom(nullptr, eLeaveFrom {}); }},
+        {"window close request", [](CefWebViewFrame *frame) { QMetaObject::invokeMethod(frame, "windowCloseRequested"); }},
+    };
+    for (const Case &c : cases) {
+        QPointer<CefWebViewFrame> frame = new CefWebViewFrame(nullptr, true, false);
+        frame->resize(400, 300);
+        QSignalSpy finished(frame->webView(), &CefWebView::loadFinished);
+        frame->openUrl(main->url("/bridge/index.html"), QString());
+        ASSERT_TRUE(finished.wait(15000)) << c.name;
+        auto *adapter = qobject_cast<CefWebAdapter *>(frame->adapter());
+        ASSERT_NE(adapter, nullptr);
+        QSignalSpy help(NotificationCenter::instance(), &NotificationCenter::signal_CallHelpReq);
+        adapter->passHelpContent(QStringLiteral("{\"q\":2}"));
+        EXPECT_TRUE(help.isEmpty()) << c.name;
+        ASSERT_TRUE(help.wait(5000)) << c.name;
+        EXPECT_EQ(help.first(), (QVariantList {0, "{\"q\":2}"})) << c.name;
+        frame->setAttribute(Qt::WA_DeleteOnClose);
+        QSignalSpy browserClosed(frame->webView(), &CefWebView::closeWindow);
+        QSignalSpy destroyed(frame.data(), &QObject::destroyed);
+        c.request(frame);
+        EXPECT_FALSE(frame->isVisible()) << c.name;
+        ASSERT_TRUE(destroyed.wait(15000)) << c.name;
+        EXPECT_EQ(browserClosed.count(), 1) << c.name;
+    }
 }
 
 TEST_F(WebWindowTest, ContentCentringOfALargerWindowLandsLeftOfAndAboveTheOrigin)
