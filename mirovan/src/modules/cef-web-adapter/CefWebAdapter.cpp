@@ -365,6 +365,7 @@ QString CefWebAdapter::getOsVersion()
 {
     qDebug() << "CefWebAdapter::getOsVersion";
     // The manager names the kernel version with its bitness getOsVersion; its getArchitecture is the suffix alone.
+    // Where the processor cannot be read it adds no suffix rather than "_x86": the manager's own contract rules.
     return SystemInfoManager::instance()->getOsVersion();
 }
 
