@@ -216,6 +216,24 @@ TEST_F(PageBridgeTest, ADiceNumberWaitsForThePagesCallback)
     EXPECT_EQ(clicks, (QList<QVariantList> {{true}, {false}}));
 }
 
+// A number off the die waits like any other but never reaches the page, not even once the page
+// names its callback; the next good number is the page's first.
+TEST_F(PageBridgeTest, ANumberOffTheDieIsKeptButNeverDelivered)
+{
+    CefWebView *view = newView();
+    auto *dice = new CefDiceWebAdapter(view, QStringLiteral("webAdapter"));
+    view->setup(dice);
+    ASSERT_TRUE(loadAndWait(view, pages->url("/courseware/index.html")));
+    dice->setDiceNumber(7);
+    EXPECT_EQ(dice->cachedNumber(), 7);
+    dice->setCallback(QStringLiteral("diceNumber"));
+    EXPECT_EQ(dice->cachedNumber(), 7);
+    dice->setDiceNumber(0);
+    dice->setDiceNumber(3);
+    ASSERT_TRUE(waitForLog(view, 1));
+    EXPECT_EQ(pageLog(view), (QJsonArray {QJsonArray {"dice", 3}}));
+}
+
 class KeyService : public contexttest::ScriptedService
 {
 public:
