@@ -779,6 +779,29 @@ TEST_F(WebAdapterTest, UpdateInformationIsKeptAndAnnouncedOnceTheCallHasReturned
     }
 }
 
+// The other system's update information takes effect during the call: the inner institution id
+// is taken and the text announced at once, but it is not kept and opens no device test.
+TEST_F(WebAdapterTest, TheOtherSystemsUpdateInformationIsAnnouncedAtOnceAndNotKept)
+{
+    NotificationCenter *hub = NotificationCenter::instance();
+    context()->setInnerInstitutionId(99);
+    context()->setRuntimeValue(QStringLiteral("update_info"), QStringLiteral("earlier"));
+    QSignalSpy announcedForMac(hub, &NotificationCenter::signal_setUpdateInfoForMac);
+    QSignalSpy deviceTest(hub, &NotificationCenter::signal_showDeviceTestViewLogin);
+    const QString info = QStringLiteral(R"({"inner_institution_id":"8"})");
+    adapter->setUpdateInfoForMac(info);
+    EXPECT_EQ(announcedForMac, (QList<QVariantList> {{info}}));
+    EXPECT_EQ(context()->getInnerInstitutionId(), 8);
+    EXPECT_EQ(context()->getRuntimeValue(QStringLiteral("update_info")), QStringLiteral("earlier"));
+    // Deferred work runs in order: once a later update has been announced, anything the first
+    // call left for later has run too.
+    QSignalSpy announced(hub, &NotificationCenter::signal_setUpdateInfo);
+    adapter->setUpdateInfo(QStringLiteral("{}"));
+    ASSERT_TRUE(announced.wait(5000));
+    EXPECT_EQ(deviceTest.size(), 1);
+    EXPECT_EQ(announcedForMac.size(), 1);
+}
+
 // A text the page hands a bridge method, or one the client reads out of it, is logged on one line
 // with its control characters escaped, and a long one is cut.
 TEST_F(WebAdapterTest, PageTextsReachTheLogEscapedOnOneLine)
