@@ -145,8 +145,9 @@ QString CefWebAdapter::currentUrl() const
 void CefWebAdapter::startLoadTimer()
 {
     killLoadTimer();
-    const int interval = m_loadTimeout > 0 ? m_loadTimeout * 1000 : 30000 + 5000 * m_loadCount;
-    m_loadTimerInterval = qMin(interval, 50000);
+    // Bounded before scaling, so that a long time-out or many loads cannot overflow past the cap
+    // into a negative interval, which would leave the load unwatched.
+    m_loadTimerInterval = m_loadTimeout > 0 ? qMin(m_loadTimeout, 50) * 1000 : 30000 + 5000 * qMin(m_loadCount, 4);
     m_loadTimer = startTimer(m_loadTimerInterval, Qt::CoarseTimer);
 }
 

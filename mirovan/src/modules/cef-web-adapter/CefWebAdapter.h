@@ -27,6 +27,7 @@ public:
     void setUrl(const QUrl &url);
     void setShowCloseButton(bool show) { m_showCloseButton = show; }
     void setShowRetryButton(bool show) { m_showRetryButton = show; }
+    // A negative time-out counts as none: no timer runs for a negative interval.
     void setLoadTimeout(int seconds) { m_loadTimeout = seconds; }
     void runJavaScript(const QString &script);
     void evalJavaScriptAsync(const QString &script, ResultCallback callback);

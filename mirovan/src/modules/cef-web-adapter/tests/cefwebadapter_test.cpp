@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <vector>
 
 using namespace browsertest;
@@ -235,6 +236,20 @@ TEST_F(WebAdapterTest, WatchdogIntervalsGrowWithTheLoadsAndStopAtFiftySeconds)
     adapter->setLoadTimeout(60);
     adapter->load(QStringLiteral("about:blank"));
     EXPECT_EQ(adapter->loadTimerInterval(), 50000);
+}
+
+// Every fixed time-out gets a running watchdog within the cap; a negative one counts as none.
+TEST_F(WebAdapterTest, AFixedTimeOutOfAnySizeRunsTheWatchdogWithinFiftySeconds)
+{
+    struct Case { int seconds; int interval; };
+    const Case cases[] = {{10, 10000}, {50, 50000}, {3000000, 50000}, {std::numeric_limits<int>::max(), 50000},
+                          {-5, 30000}};
+    for (const Case &c : cases) {
+        adapter->setLoadTimeout(c.seconds);
+        adapter->reload();
+        EXPECT_EQ(adapter->loadTimerInterval(), c.interval) << c.seconds;
+        EXPECT_TRUE(adapter->isLoadTimerRunning()) << c.seconds;
+    }
 }
 
 TEST_F(WebAdapterTest, RetryClicksWithinFiveSecondsCountOnceUnlessThePageProgressed)
