@@ -187,6 +187,32 @@ TEST_F(WebWindowTest, WebDebugMakesAModalDialogReturnAtOnce)
     delete dialog;
 }
 
+TEST_F(WebWindowTest, AModalDialogHoldsItsOpenerUntilTheCloseButtonClosesIt)
+{
+    MainWindow window;
+    QPointer<CefWebUIDialog> dialog = new CefWebUIDialog(nullptr, true, false, true);
+    dialog->resize(400, 300);
+    dialog->setDialogOption(true);
+    QSignalSpy closed(dialog.data(), &CefWebUIDialog::signal_dialogClosed);
+    bool returned = false;
+    QDialog *modalWhileOpen = nullptr;
+    QObject::connect(dialog->webView(), &CefWebView::loadFinished, dialog.data(), [&] {
+        EXPECT_FALSE(returned);
+        modalWhileOpen = window.modalDialog();
+        auto *button = dialog->findChild<QToolButton *>(QStringLiteral("closeWebUIButton"));
+        ASSERT_NE(button, nullptr);
+        button->click();
+    });
+    CefWebUIDialog *opened = dialog.data();
+    dialog->openUrl(main->url("/bridge/index.html"), QString());
+    returned = true;
+    EXPECT_EQ(modalWhileOpen, opened);
+    EXPECT_EQ(window.modalDialog(), nullptr);
+    EXPECT_EQ(closed.size(), 1);
+    // Hiding ends the dialog's own loop, which deletes a dialog that deletes itself on close.
+    EXPECT_TRUE(dialog.isNull());
+}
+
 TEST_F(WebWindowTest, TheFramesDragBarHidesItAtOnceAndTheBrowserClosesIt)
 {
     QPointer<CefWebViewFrame> frame = new CefWebViewFrame(nullptr, true, false);
