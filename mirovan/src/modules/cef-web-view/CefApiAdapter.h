@@ -8,7 +8,12 @@
 #include <QMetaMethod>
 #include <QObject>
 
-#ifndef Q_MOC_RUN
+#ifdef Q_MOC_RUN
+// Bare, moc would read a tag before int, long or double as part of the return type and drop
+// it; the empty attribute list ends the tag for moc.
+#define JS_API JS_API [[]]
+#define JS_API_SYNC JS_API_SYNC [[]]
+#else
 #define JS_API
 #define JS_API_SYNC
 #endif

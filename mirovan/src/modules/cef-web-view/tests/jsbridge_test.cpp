@@ -4,7 +4,11 @@
 #include "modules/cef-web-view/BrowserHandler.h"
 #include "modules/cef-web-view/JsBridge.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -210,6 +214,59 @@ TEST(CefApiAdapter, EachLevelRegistersItsOwnSlotsOnceAndTheFirstOverloadWins)
     for (const char *key : {"webAdapter.shared", "webAdapter.shared2", "webAdapter.overloaded"})
         EXPECT_TRUE(bridge.CallCppRequestSync(key, text)) << key;
     EXPECT_EQ(adapter.ran, (QStringList {QStringLiteral("base"), QStringLiteral("derived"), QStringLiteral("int")}));
+}
+
+// Slots of each return kind, and ones the page cannot reach with its arguments.
+class ReturnKinds : public CefApiAdapter
+{
+    Q_OBJECT
+public:
+    ReturnKinds() { RegisterMethod(QStringLiteral("kinds")); }
+    int runs = 0;
+public slots:
+    JS_API_SYNC int twice(int value) { ++runs; return value * 2; }
+    JS_API_SYNC bool negate(bool value) { ++runs; return !value; }
+    JS_API_SYNC float same(float value) { ++runs; return value; }
+    JS_API_SYNC QVariantMap map() { ++runs; return {{QStringLiteral("a"), 1}}; }
+    JS_API_SYNC bool byDouble(double) { ++runs; return true; }
+    JS_API_SYNC QString byLong(qint64) { ++runs; return QStringLiteral("ran"); }
+};
+
+TEST(CefApiAdapter, AResultIsTheReturnValueAsTextAndAnUnpassableParameterLeavesItAsItWas)
+{
+    struct Case
+    {
+        const char *key;
+        std::function<void(CefRefPtr<CefListValue>)> fill;
+        bool ok;
+        const char *text;
+        int runs;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {"kinds.twice", [](CefRefPtr<CefListValue> a) { a->SetInt(0, 21); }, true, "42", 1, nullptr},
+        {"kinds.negate", [](CefRefPtr<CefListValue> a) { a->SetBool(0, false); }, true, "true", 1, nullptr},
+        {"kinds.same", [](CefRefPtr<CefListValue> a) { a->SetDouble(0, 0.5); }, true, "0.5", 1, nullptr},
+        {"kinds.map", [](CefRefPtr<CefListValue>) {}, true, "", 1, nullptr},
+        {"kinds.byDouble", [](CefRefPtr<CefListValue> a) { a->SetDouble(0, 0.5); }, false, "kept", 0,
+         "ConvertArg error type: 6"},
+        {"kinds.byLong", [](CefRefPtr<CefListValue> a) { a->SetInt(0, 1); }, false, "kept", 0,
+         "ConvertArg error type: 4"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        ReturnKinds adapter;
+        ASSERT_EQ(adapter.methods().count(c.key), 1u);
+        CefRefPtr<CefListValue> args = CefListValue::Create();
+        c.fill(args);
+        std::string text = "kept";
+        qortest::LogCapture log;
+        EXPECT_EQ(adapter.methods().at(c.key)->function(args, text), c.ok);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(adapter.runs, c.runs);
+        if (c.logged)
+            EXPECT_TRUE(log.contains(QString::fromLatin1(c.logged))) << log.text().toStdString();
+    }
 }
 
 } // namespace
