@@ -277,7 +277,7 @@ VirovovuContext *VirovovuRoom::createContext(const QString &docId)
     Virovovu::IArea *area = createArea();
     if (!area)
         return nullptr;
-    qDebug().noquote() << "VirovovuRoom::createContextByDocId:" + docId;
+    qDebug().noquote() << "VirovovuRoom::createContextByDocId:" + loggedMessage(docId);
     auto context = QSharedPointer<VirovovuContext>::create(docId, this, area);
     contexts_.insert(docId, context);
     return context.data();
@@ -285,7 +285,7 @@ VirovovuContext *VirovovuRoom::createContext(const QString &docId)
 
 VirovovuContext *VirovovuRoom::createOrGetContextByDocId(const QString &docId)
 {
-    qDebug().noquote() << "VirovovuRoom::createOrGetContextByDocId:" + docId;
+    qDebug().noquote() << "VirovovuRoom::createOrGetContextByDocId:" + loggedMessage(docId);
     if (VirovovuContext *existing = contextByDocId(docId))
         return existing;
     return createContext(docId);
@@ -311,7 +311,7 @@ void VirovovuRoom::closeAllContexts()
 
 void VirovovuRoom::onNotifyCreateArea(const QString &docId)
 {
-    qDebug().noquote() << "VirovovuRoom::onNotifyCreateArea:" + docId;
+    qDebug().noquote() << "VirovovuRoom::onNotifyCreateArea:" + loggedMessage(docId);
     if (contextByDocId(docId))
         return;
     // The library expects the area initialised before this call returns.
@@ -471,7 +471,7 @@ void VirovovuRoom::onEnterSuccess(Virovovu::Permission, const QMap<int, Virovovu
 
 void VirovovuRoom::onEnterFailed(int code, const QString &message)
 {
-    qDebug().noquote() << QStringLiteral("VirovovuRoom::onEnterFailed:code=%1,errormsg=:%2").arg(code).arg(message);
+    qDebug().noquote() << QStringLiteral("VirovovuRoom::onEnterFailed:code=%1,errormsg=:%2").arg(code).arg(loggedMessage(message));
     JoinStateHandler::instance()->virovovuJoinFinished(false);
     if (!initialized_)
         return;
@@ -488,7 +488,7 @@ void VirovovuRoom::onLeaveSuccess()
 
 void VirovovuRoom::onLeaveFailed(int code, const QString &message)
 {
-    qDebug().noquote() << QStringLiteral("VirovovuRoom::onLeaveFailed: code=%1,errormsg=%2").arg(code).arg(message);
+    qDebug().noquote() << QStringLiteral("VirovovuRoom::onLeaveFailed: code=%1,errormsg=%2").arg(code).arg(loggedMessage(message));
     if (initialized_)
         emit LeaveRoomResult(code);
 }
@@ -503,7 +503,7 @@ void VirovovuRoom::onAuthorizeFailed(int userId, int code, const QString &messag
     qDebug().noquote() << QStringLiteral("VirovovuRoom::onAuthorizeFailed: userId=%1, code=%2,errormsg=%3")
                               .arg(userId)
                               .arg(code)
-                              .arg(message);
+                              .arg(loggedMessage(message));
 }
 
 void VirovovuRoom::notifyAuthorize(Virovovu::Permission permission)
@@ -513,18 +513,18 @@ void VirovovuRoom::notifyAuthorize(Virovovu::Permission permission)
 
 void VirovovuRoom::onDestoryRoom(const QString &roomId)
 {
-    qDebug().noquote() << "[virovovu] Virovovu::onDestoryRoom,roomid:" + roomId;
+    qDebug().noquote() << "[virovovu] Virovovu::onDestoryRoom,roomid:" + loggedMessage(roomId);
 }
 
 void VirovovuRoom::onDestoryRoomFail(int code, const QString &message)
 {
-    qDebug().noquote() << QStringLiteral("[virovovu] Virovovu::onDestoryRoomFail,code:%1,Error:%2").arg(code).arg(message);
+    qDebug().noquote() << QStringLiteral("[virovovu] Virovovu::onDestoryRoomFail,code:%1,Error:%2").arg(code).arg(loggedMessage(message));
 }
 
 void VirovovuRoom::onNotifyShowArea(const QString &docId, int pageIndex)
 {
     qDebug().noquote() << QStringLiteral("VirovovuRoom::onNotifyShowArea: docId=%1, pageIndex=%2")
-                              .arg(docId, QString::number(pageIndex));
+                              .arg(loggedMessage(docId), QString::number(pageIndex));
     emit NotifyShowDoc(docId, pageIndex);
 }
 

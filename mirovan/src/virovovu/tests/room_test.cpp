@@ -2,6 +2,7 @@
 // or recording library.
 #include "VirovovuFixture.h"
 
+#include "logtext/LoggedMessage.h"
 #include "report/ReportClock.h"
 #include "report/reportmanager/ReportManager.h"
 #include "virovovu/VirovovuContext.h"
@@ -12,7 +13,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+#include <vector>
 
 using namespace virovovutest;
 
@@ -269,4 +272,36 @@ TEST_F(RoomTest, ARoomErrorIsReportedFourTimesUntilTheNextLeave)
     EXPECT_EQ(room.contextByDocId("doc"), nullptr);
     room.onNotifyRoomErrorInfo("sync-lost");
     EXPECT_EQ(reported("sync-lost"), 5);
+}
+
+// Texts the library hands over (server messages, area and room ids) are logged on one line each,
+// so that none can split a log line or forge another.
+TEST_F(RoomTest, TextsFromTheLibraryAreLoggedOnOneLine)
+{
+    const QString forged = QStringLiteral("x\nVirovovuRoom::onEnterSuccess\r\x01");
+    struct Case
+    {
+        const char *label;
+        std::function<void(VirovovuRoom &)> call;
+    };
+    const std::vector<Case> cases = {
+        {"VirovovuRoom::onEnterFailed:code=7", [&](VirovovuRoom &r) { r.onEnterFailed(7, forged); }},
+        {"VirovovuRoom::onLeaveFailed: code=7", [&](VirovovuRoom &r) { r.onLeaveFailed(7, forged); }},
+        {"VirovovuRoom::onAuthorizeFailed: userId=3", [&](VirovovuRoom &r) { r.onAuthorizeFailed(3, 7, forged); }},
+        {"[virovovu] Virovovu::onDestoryRoom,roomid:", [&](VirovovuRoom &r) { r.onDestoryRoom(forged); }},
+        {"[virovovu] Virovovu::onDestoryRoomFail,code:7", [&](VirovovuRoom &r) { r.onDestoryRoomFail(7, forged); }},
+        {"VirovovuRoom::onNotifyShowArea: docId=", [&](VirovovuRoom &r) { r.onNotifyShowArea(forged, 2); }},
+        {"VirovovuRoom::onNotifyCreateArea:", [&](VirovovuRoom &r) { r.onNotifyCreateArea(forged); }},
+        {"VirovovuRoom::createOrGetContextByDocId:", [&](VirovovuRoom &r) { r.createOrGetContextByDocId(forged); }},
+    };
+    for (const Case &c : cases) {
+        VirovovuRoom room;
+        qortest::LogCapture log;
+        c.call(room);
+        const QStringList lines = log.messagesWith(c.label);
+        ASSERT_EQ(lines.size(), 1) << c.label;
+        EXPECT_TRUE(lines.first().contains(loggedMessage(forged))) << c.label;
+        for (const QString &line : log.messages())
+            EXPECT_FALSE(qortest::hasControlCharacter(line)) << c.label << ": " << line.toStdString();
+    }
 }
