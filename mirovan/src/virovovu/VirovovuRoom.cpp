@@ -133,6 +133,8 @@ bool VirovovuRoom::uninitialize()
     entered_ = false;
     releaseRoom();
     initialized_ = false;
+    if (delegate_)
+        qDebug() << "VirovovuRoom::uninitialize:delete VirovovuRoomDelegate";
     retireHostObjects();
     if (library_) {
         // The library stays mapped (PreventUnloadHint): only the entry points are forgotten.
@@ -158,7 +160,6 @@ void VirovovuRoom::retireHostObjects()
         retiredNotify_.push_back(std::move(notify_));
     }
     if (delegate_) {
-        qDebug() << "VirovovuRoom::uninitialize:delete VirovovuRoomDelegate";
         delegate_->prepareDelete();
         retiredDelegates_.push_back(std::move(delegate_));
     }

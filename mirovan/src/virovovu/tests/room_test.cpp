@@ -305,3 +305,17 @@ TEST_F(RoomTest, TextsFromTheLibraryAreLoggedOnOneLine)
             EXPECT_FALSE(qortest::hasControlCharacter(line)) << c.label << ": " << line.toStdString();
     }
 }
+
+// Entering again replaces the room's host objects without telling of an uninitialise; only the
+// uninitialise itself does.
+TEST_F(RoomTest, OnlyUninitialisingLogsTheDelegatesEnd)
+{
+    VirovovuRoom room;
+    enter(room);
+    qortest::LogCapture log;
+    room.EnterRoom(1, "c1", "1001", 2);
+    ASSERT_TRUE(room.hasRoom());
+    EXPECT_TRUE(log.messagesWith("VirovovuRoom::uninitialize:delete VirovovuRoomDelegate").isEmpty());
+    room.uninitialize();
+    EXPECT_EQ(log.messagesWith("VirovovuRoom::uninitialize:delete VirovovuRoomDelegate").size(), 1);
+}
