@@ -496,7 +496,7 @@ void VirovovuRoom::onLeaveFailed(int code, const QString &message)
 
 void VirovovuRoom::onAuthorizeSuccess(int userId)
 {
-    qDebug() << "VirovovuRoom::onAuthorizeSuccess:userid=" << userId;
+    qDebug().noquote() << "VirovovuRoom::onAuthorizeSuccess:userid=" + QString::number(userId);
 }
 
 void VirovovuRoom::onAuthorizeFailed(int userId, int code, const QString &message)
@@ -509,7 +509,7 @@ void VirovovuRoom::onAuthorizeFailed(int userId, int code, const QString &messag
 
 void VirovovuRoom::notifyAuthorize(Virovovu::Permission permission)
 {
-    qDebug() << "VirovovuRoom:::notifyAuthorize:" << int(permission);
+    qDebug().noquote() << "VirovovuRoom:::notifyAuthorize:" + QString::number(int(permission));
 }
 
 void VirovovuRoom::onDestoryRoom(const QString &roomId)
@@ -533,7 +533,7 @@ void VirovovuRoom::notifyEnterRoom(int) {}
 
 void VirovovuRoom::notifyExitRoom(int userId)
 {
-    qDebug() << "VirovovuRoom::notifyExitRoom,userid:" << userId;
+    qDebug().noquote() << "VirovovuRoom::notifyExitRoom,userid:" + QString::number(userId);
 }
 
 void VirovovuRoom::onNotifyRoomErrorInfo(const QString &text)

@@ -319,3 +319,27 @@ TEST_F(RoomTest, OnlyUninitialisingLogsTheDelegatesEnd)
     room.uninitialize();
     EXPECT_EQ(log.messagesWith("VirovovuRoom::uninitialize:delete VirovovuRoomDelegate").size(), 1);
 }
+
+// The room's notices are logged as one text each, the number right after its label.
+TEST_F(RoomTest, NoticesAreLoggedWithTheirNumberAfterTheLabel)
+{
+    struct Case
+    {
+        std::function<void(VirovovuRoom &)> call;
+        const char *line;
+    };
+    const std::vector<Case> cases = {
+        {[](VirovovuRoom &r) { r.onAuthorizeSuccess(42); }, "VirovovuRoom::onAuthorizeSuccess:userid=42"},
+        {[](VirovovuRoom &r) { r.notifyAuthorize(Virovovu::PermissionWrite); }, "VirovovuRoom:::notifyAuthorize:2"},
+        {[](VirovovuRoom &r) { r.notifyExitRoom(42); }, "VirovovuRoom::notifyExitRoom,userid:42"},
+        {[](VirovovuRoom &r) { r.onAuthorizeFailed(42, 7, "no"); },
+         "VirovovuRoom::onAuthorizeFailed: userId=42, code=7,errormsg=no"},
+        {[](VirovovuRoom &r) { r.onLeaveFailed(7, "no"); }, "VirovovuRoom::onLeaveFailed: code=7,errormsg=no"},
+    };
+    for (const Case &c : cases) {
+        VirovovuRoom room;
+        qortest::LogCapture log;
+        c.call(room);
+        EXPECT_TRUE(log.messages().contains(c.line)) << c.line << "\n" << log.text().toStdString();
+    }
+}
