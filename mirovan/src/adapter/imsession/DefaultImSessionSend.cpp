@@ -205,6 +205,7 @@ void DefaultImSession::sendVirovovuColor(const QString &targetUserId, QRgb color
 {
     if (!isOpen() || isCurrentExperienceLesson())
         return;
+    // Written unsigned, not signed: the receiver reads the colour back as an unsigned 32-bit number.
     sendOrQueueBuiltClassMessage(
         QStringLiteral("{\"api\":\"setVirovovuColor\", \"color\": %1, \"version\": 1}").arg(quint32(color)),
         targetUserId, QStringLiteral("setVirovovuColor"));
