@@ -195,7 +195,7 @@ void VirovovuRoom::EnterRoom(int role, const QString &roomId, const QString &use
 {
     roomErrors_.clear();
     qDebug().noquote() << QStringLiteral("VirovovuRoom::EnterRoom: eRole: %1 roomid: %2 userid: %3 roomType:%4")
-                              .arg(QString::number(role), roomId, userId, QString::number(type));
+                              .arg(QString::number(role), loggedMessage(roomId), loggedMessage(userId), QString::number(type));
     if (!initialized_ || roomId.isEmpty()) {
         qCritical() << "VirovovuRoom::EnterRoom but not init";
         return;
@@ -261,7 +261,7 @@ void VirovovuRoom::destroyRoom()
 {
     if (!room_)
         return;
-    qDebug().noquote() << "[virovovu] destroyRoom,roomId:" + roomId_ + ",roletype:" + QString::number(role_);
+    qDebug().noquote() << "[virovovu] destroyRoom,roomId:" + loggedMessage(roomId_) + ",roletype:" + QString::number(role_);
     room_->destory();
 }
 
