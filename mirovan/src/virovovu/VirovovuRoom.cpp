@@ -213,6 +213,8 @@ void VirovovuRoom::EnterRoom(int role, const QString &roomId, const QString &use
     notify_ = std::make_unique<VirovovuNotifyBack>(this);
     delegate_ = std::make_unique<VirovovuRoomDelegate>(this);
     releaseRoom();
+    // Entered tells of the room held now: a new one has not entered until the library says so.
+    entered_ = false;
     room_ = static_cast<Virovovu::IRoom *>(out);
     role_ = role;
     type_ = type;

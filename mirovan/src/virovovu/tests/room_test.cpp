@@ -313,16 +313,22 @@ TEST_F(RoomTest, ReceivedTextsAreLoggedOnOneLine)
     }
 }
 
-// Entering again replaces the room's host objects without telling of an uninitialise; only the
-// uninitialise itself does.
-TEST_F(RoomTest, OnlyUninitialisingLogsTheDelegatesEnd)
+// Entering again replaces the room and its host objects: the new room counts as entered once the
+// library says so, and nothing tells of an uninitialise until the uninitialise itself.
+TEST_F(RoomTest, EnteringAgainWaitsForTheNewRoomAndOnlyUninitialisingLogsTheDelegatesEnd)
 {
     VirovovuRoom room;
     enter(room);
     qortest::LogCapture log;
+    QSignalSpy entered(&room, &VirovovuRoom::EnterRoomResult);
     room.EnterRoom(1, "c1", "1001", 2);
     ASSERT_TRUE(room.hasRoom());
     EXPECT_TRUE(log.messagesWith("VirovovuRoom::uninitialize:delete VirovovuRoomDelegate").isEmpty());
+    // The new room is not entered until the library answers for it.
+    EXPECT_FALSE(room.isEntered());
+    ASSERT_TRUE(qortest::waitUntil([&] { return entered.count() == 1; }, 10000));
+    EXPECT_EQ(entered[0][0].toInt(), 0);
+    EXPECT_TRUE(room.isEntered());
     room.uninitialize();
     EXPECT_EQ(log.messagesWith("VirovovuRoom::uninitialize:delete VirovovuRoomDelegate").size(), 1);
 }
