@@ -91,11 +91,14 @@ QVariantMap mapOrJsonText(const QVariant &value, bool *ok)
     return QVariantMap();
 }
 
+// An empty or non-numeric text gives an invalid time rather than 1970-01-01.
 QDateTime timeOf(const QString &text)
 {
     if (text.contains(QLatin1Char(':')))
         return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    return QDateTime::fromSecsSinceEpoch(text.toLongLong(), Qt::UTC);
+    bool ok = false;
+    const qint64 seconds = text.toLongLong(&ok);
+    return ok ? QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC) : QDateTime();
 }
 } // namespace
 
@@ -364,10 +367,12 @@ void CefClientWebAdapter::sendClassRequest(const ClassEntry *classEntry, const Q
 
 void CefClientWebAdapter::requestStartClass(const ClassEntry *classEntry)
 {
-    User *user = ClientContext::instance()->getCurrentUser();
-    if (!classEntry || !user)
+    if (!classEntry)
         return;
     qDebug().noquote() << "ClientWebAdapter::requestStartClass:" << loggedMessage(classEntry->getId());
+    User *user = ClientContext::instance()->getCurrentUser();
+    if (!user)
+        return;
     sendClassRequest(classEntry, user->getId(), QStringLiteral("startClass"), QStringLiteral("class start"),
                      QStringLiteral("ClientWebAdapter::requestStartClass"));
 }
@@ -386,10 +391,12 @@ void CefClientWebAdapter::queueEndClass(const ClassEntry *classEntry)
 
 void CefClientWebAdapter::requestEndClass(const ClassEntry *classEntry)
 {
-    User *user = ClientContext::instance()->getCurrentUser();
-    if (!classEntry || !user)
+    if (!classEntry)
         return;
     qDebug().noquote() << "ClientWebAdapter::requestEndClass:" << loggedMessage(classEntry->getClassUniqueId());
+    User *user = ClientContext::instance()->getCurrentUser();
+    if (!user)
+        return;
     if (!user->isTeacher())
         return;
     sendClassRequest(classEntry, user->getId(), QStringLiteral("endClass"), QStringLiteral("class end"),
@@ -458,7 +465,8 @@ void CefClientWebAdapter::callbackInfo(QString notify, QString content)
     if (!ClientContext::instance()->getCurrentUser())
         return;
     // The notify name is the page's own; it goes in as a JSON string's text, so it cannot end
-    // the string. The content is a JSON value or becomes a string.
+    // the string. The content goes in unchanged only when it is a JSON value; any other text
+    // becomes a string, so it cannot run as script either.
     const QString name = jsonString(notify);
     const QString templ = notifyTemplate(name, {member("content", jsonValue(content))},
                                          QStringLiteral("callbackDeviceInfo"));
@@ -502,8 +510,14 @@ void CefClientWebAdapter::handleNotifyAnswer(const QString &, const QString &par
         }
         const QDateTime actual = timeOf(data.value(QStringLiteral("actual_time")).toString());
         const QDateTime server = timeOf(data.value(QStringLiteral("server_time")).toString());
-        entry->setElapsedSeconds(static_cast<int>(actual.secsTo(server)));
-        entry->setLocalEndTime(entry->getEndTime(), server);
+        // Without both times the class clock stays as it is: a missing server time would move
+        // the end time by decades.
+        if (actual.isValid() && server.isValid()) {
+            entry->setElapsedSeconds(static_cast<int>(actual.secsTo(server)));
+            entry->setLocalEndTime(entry->getEndTime(), server);
+        } else {
+            qWarning() << "commonNotifyCallback-startClass-error time format";
+        }
         if (entry->getStatus() == 1)
             emit center->signal_lightweight_startClassResponse(lesson, true, QString());
         else

@@ -643,6 +643,41 @@ TEST_F(WebAdapterTest, StartAndEndAnswersAreReadByTheirStatusAndData)
     EXPECT_TRUE(started.isEmpty());
 }
 
+// A start answer that carries no times still answers the class but leaves its clock alone: the
+// end time is not moved by the decades to 1970.
+TEST_F(WebAdapterTest, AStartAnswerWithoutItsTimesLeavesTheClassClockAsItIs)
+{
+    signIn(QStringLiteral("teacher"), QStringLiteral("7"));
+    enterClass({{"id", "77"}, {"title", "t"}, {"status", 1}, {"institutionId", 5},
+                {"endTime", "2027-01-03 11:00:00"}});
+    context()->getCurrentClass()->setElapsedSeconds(30);
+    QSignalSpy started(NotificationCenter::instance(), &NotificationCenter::signal_lightweight_startClassResponse);
+    LogCapture log;
+    adapter->commonNotifyCallback(QStringLiteral("a"),
+                                  QStringLiteral(R"({"notify":"startClass","body":{"status":"1","data":{"lesson":"L9"}}})"));
+    ASSERT_TRUE(started.wait(10000));
+    EXPECT_EQ(started.first(), (QVariantList {"L9", true, ""}));
+    EXPECT_FALSE(context()->getCurrentClass()->getLocalEndTime().isValid());
+    EXPECT_EQ(context()->getCurrentClass()->getElapsedSeconds(), 30);
+    EXPECT_TRUE(log.contains(QStringLiteral("commonNotifyCallback-startClass-error time format")));
+}
+
+// Start and end requests are logged with their class even when no one is signed in, and then
+// nothing is sent, cached or reported as lost.
+TEST_F(WebAdapterTest, ClassRequestsWithoutAUserAreLoggedAndNotSent)
+{
+    // No class is current without a user; the request's own entry is all it has.
+    const ClassEntry entry(QStringLiteral(R"({"id":"77","title":"t","status":1,"institutionId":5})"));
+    context()->setDirectJoinFromWeb(true);
+    LogCapture log;
+    emit NotificationCenter::instance()->signal_startClassReq(&entry);
+    emit NotificationCenter::instance()->signal_endClassReq(&entry);
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains(QStringLiteral("ClientWebAdapter::requestEndClass:")); }));
+    EXPECT_TRUE(log.contains(QStringLiteral("ClientWebAdapter::requestStartClass:")));
+    EXPECT_TRUE(adapter->cachedCommands().isEmpty());
+    EXPECT_FALSE(log.contains(QStringLiteral("callback is null")));
+}
+
 // Requests that reach no page: a start request while the page has named no function and the
 // client was not opened from the web is lost; an end request of a student and the entry into an
 // experience lesson send nothing; an empty help reason goes as the text "none".
