@@ -372,6 +372,39 @@ TEST_F(WebAdapterTest, ALaterLoginAfterAnInstitutionClassUpdatesOrReplacesTheUse
     EXPECT_TRUE(context()->getAppId().isEmpty());
 }
 
+// A logout while a class is open changes nothing; outside a class it clears the application id,
+// the user and the stored signature, and tells the main window before the rest of the client.
+TEST_F(WebAdapterTest, ALogoutClearsTheUserAndItsSignatureOnlyOutsideAClass)
+{
+    adapter->loginResponse(contexttest::userJson(QStringLiteral("5"), QStringLiteral("teacher")));
+    ASSERT_TRUE(adapter->isLoggedIn());
+    context()->setUsign(QStringLiteral("sig"), true);
+    enterClass({{"id", "40"}, {"title", "t"}, {"status", 1}, {"institutionId", 3}});
+    context()->setAppId(QStringLiteral("3"));
+    QStringList order;
+    QObject::connect(adapter, &CefClientWebAdapter::signal_logout, adapter, [&] { order << "bridge"; });
+    QObject::connect(NotificationCenter::instance(), &NotificationCenter::signal_userLogOut, adapter,
+                     [&] { order << "client"; });
+
+    LogCapture log;
+    adapter->logOutResponse();
+    EXPECT_TRUE(log.contains(QStringLiteral("current classroom not exit,just ignore")));
+    EXPECT_TRUE(order.isEmpty());
+    EXPECT_TRUE(adapter->isLoggedIn());
+    ASSERT_NE(context()->getCurrentUser(), nullptr);
+    EXPECT_EQ(context()->getAppId(), "3");
+    EXPECT_EQ(context()->getRuntimeValue(QStringLiteral("usign")), "sig");
+
+    context()->clearCurentClass();
+    adapter->logOutResponse();
+    EXPECT_EQ(order, (QStringList {"bridge", "client"}));
+    EXPECT_FALSE(adapter->isLoggedIn());
+    EXPECT_EQ(context()->getCurrentUser(), nullptr);
+    EXPECT_TRUE(context()->getAppId().isEmpty());
+    EXPECT_TRUE(context()->getUsign().isEmpty());
+    EXPECT_TRUE(context()->getRuntimeValue(QStringLiteral("usign")).isEmpty());
+}
+
 // Outside the large class a login's id must read back as the same 32-bit integer; in the large
 // class any id but an empty one is taken. A refused id leaves no user and tells the user so.
 TEST_F(WebAdapterTest, ALoginIdMustBeACanonicalIntegerOutsideTheLargeClass)
