@@ -148,6 +148,8 @@ bool CefWebPPTAdapter::openPresentationWithBackups(const QString &url, const QSt
     connect(bridge, &CefKVRDocJSSDK::signal_updateScrollOffset, this, &SlideAdapter::signal_updateScrollOffset);
 
     const bool teacher = isTeacher();
+    // The teacher's own page changes set the index the class follows; other members' pages follow
+    // the index (the asynchronous adapter connects them to its index update).
     if (teacher) {
         connect(bridge, &CefKVRDocJSSDK::signal_pageChanged, this, &CefWebPPTAdapter::onPageChanged);
     } else {
