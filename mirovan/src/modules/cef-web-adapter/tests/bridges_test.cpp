@@ -10,6 +10,7 @@
 #include "modules/cef-web-adapter/CefSignInWebAdapter.h"
 #include "modules/cef-web-adapter/CefWebPPTAdapterAsync.h"
 #include "modules/cef-web-view/tests/BrowserFixture.h"
+#include "utils/utility/Utility.h"
 #include "utils/viewutility/WindowHost.h"
 
 using namespace browsertest;
@@ -92,6 +93,38 @@ TEST_F(PageBridgeTest, ABodyThatIsNoJsonGoesAsAStringAndAddsNoMembers)
     EXPECT_EQ(command.value("docID"), "d\"1");
     EXPECT_EQ(command.value("content").toObject().value("msg"), "m\"");
     EXPECT_EQ(command.value("content").toObject().value("body"), "1}, \"cmd\": \"other\"");
+}
+
+TEST_F(PageBridgeTest, TheCoursewarePageSeesTheCommonMethodsOnBothObjectsAndItsOwnOnOne)
+{
+    joinClass("teacher", "t1");
+    session->classStarted(true);
+    auto document = courseware(QStringLiteral("doc-7"));
+    CefWebView *view = document->view();
+    ASSERT_TRUE(qortest::waitUntil([&] { return document->bridge()->msgCallback() == QLatin1String("onMsg"); }, 15000));
+    struct Case { const char *object; const char *method; bool present; };
+    const Case cases[] = {
+        {"webAdapter", "getClientVersion", true},   {"KVRDocJSSDK", "getClientVersion", true},
+        {"webAdapter", "setPageGlobalCallback", true}, {"KVRDocJSSDK", "setPageGlobalCallback", true},
+        {"KVRDocJSSDK", "sendMessageWithTarget", true}, {"KVRDocJSSDK", "getUser", true},
+        {"KVRDocJSSDK", "copyToClipboard", true},   {"webAdapter", "getDocId", false},
+        {"webAdapter", "sendMessage", false},       {"webAdapter", "notifyUpdateCanvasArea", true},
+        {"KVRDocJSSDK", "notifyUpdateCanvasArea", false}, {"KVRDocJSSDK", "startSpeechEvaluation", false},
+    };
+    for (const Case &c : cases) {
+        const QVariant present = evalValue(
+            view, QStringLiteral("'%2' in (window.%1 || {})").arg(c.object, c.method));
+        EXPECT_EQ(present, QVariant(c.present)) << c.object << "." << c.method;
+    }
+    EXPECT_EQ(evalValue(view, QStringLiteral("KVRDocJSSDK.getDocId() + '|' + KVRDocJSSDK.getClientVersion()")),
+              QVariant(QStringLiteral("doc-7|%1").arg(getClientVersion())));
+    sent.clear();
+    view->executeJavaScript(QStringLiteral("KVRDocJSSDK.sendMessageWithTarget('turn', '[1, 2]', 's7');"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return !sent.isEmpty(); }));
+    EXPECT_EQ(sent.last().target, "s7");
+    const QJsonObject content =
+        sessiontest::object(sent.last().message).value("command").toObject().value("content").toObject();
+    EXPECT_EQ(content, (QJsonObject {{"msg", "turn"}, {"body", QJsonArray {1, 2}}}));
 }
 
 TEST_F(PageBridgeTest, CoursewarePageAndStepChangesAreFiltered)
