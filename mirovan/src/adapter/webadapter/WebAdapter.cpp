@@ -131,6 +131,13 @@ void WebAdapter::setLoadedUrl(const QUrl &url)
         m_view->setProperty(JSInjectObject::loadedUrlProperty(), url);
 }
 
+void WebAdapter::setHostLoadedUrl(const QUrl &url)
+{
+    setLoadedUrl(url);
+    // A new page replaces any failure page shown before: its end and its failure count again.
+    resetLoadFlags();
+}
+
 void WebAdapter::makeOwnViewAccessible()
 {
     makeAccessible(m_view);

@@ -42,8 +42,9 @@ public:
     void loadFromQurl(const QUrl &url);
     // Plain load of another address: the line, the callback and the queued scripts stay.
     void setUrl(const QUrl &url);
-    // A host that loads its view itself names the address: pages of its origin see the bridge.
-    void setHostLoadedUrl(const QUrl &url) { setLoadedUrl(url); }
+    // A host that loads its view itself names the address: pages of its origin see the bridge,
+    // and the load is watched like one of the bridge's own.
+    void setHostLoadedUrl(const QUrl &url);
     // Runs the script in the main frame (network access restored first); invalid without a view.
     QVariant evaluateJavaScript(const QString &script);
 

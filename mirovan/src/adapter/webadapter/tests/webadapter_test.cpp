@@ -297,6 +297,29 @@ TEST_F(WebKitBridgeTest, AConfiguredTimeoutShowsTheFailurePageWithoutALineSwitch
     EXPECT_TRUE(adapter->showsFailurePage());
 }
 
+TEST_F(WebKitBridgeTest, APageTheHostLoadsAfterTheFailurePageIsWatchedAgain)
+{
+    QSignalSpy failed(adapter.get(), &WebAdapter::signal_loadFailed);
+    QSignalSpy finished(adapter.get(), &WebAdapter::signal_loadFinished);
+    adapter->load(pages.url(QStringLiteral("/status/404")));
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }, 20000));
+    ASSERT_TRUE(adapter->showsFailurePage());
+
+    // The host loads its view itself: the page's end is reported again ...
+    const QUrl good(pages.url(QStringLiteral("/webkit/page.html")));
+    adapter->setHostLoadedUrl(good);
+    view->load(good);
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 20000));
+    EXPECT_FALSE(adapter->showsFailurePage());
+
+    // ... and so is its next failure, with the failure page.
+    const QUrl bad(pages.url(QStringLiteral("/status/404")));
+    adapter->setHostLoadedUrl(bad);
+    view->load(bad);
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 2; }, 20000));
+    EXPECT_TRUE(adapter->showsFailurePage());
+}
+
 TEST_F(WebKitBridgeTest, OnlyPagesOfTheLoadedOriginSeeTheBridge)
 {
     loadPage(pages.url(QStringLiteral("/webkit/page.html")));
