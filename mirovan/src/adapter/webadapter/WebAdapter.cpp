@@ -273,12 +273,14 @@ void WebAdapter::reload()
 void WebAdapter::startLoadTimer()
 {
     stopLoadTimer();
-    int interval = m_loadTimeoutSeconds != 0 ? m_loadTimeoutSeconds * 1000 + m_loadCount * 2000
-                                             : 30000 + m_loadCount * 5000;
+    // In 64 bits: a long configured time-out must reach the cap, not overflow past it into a
+    // negative interval that would leave the load unwatched.
+    qint64 interval = m_loadTimeoutSeconds != 0 ? qint64(m_loadTimeoutSeconds) * 1000 + qint64(m_loadCount) * 2000
+                                                : 30000 + qint64(m_loadCount) * 5000;
     if (interval > 50000)
         interval = 50000;
-    m_loadTimerInterval = interval;
-    m_loadTimerId = startTimer(interval, Qt::CoarseTimer);
+    m_loadTimerInterval = int(interval);
+    m_loadTimerId = startTimer(m_loadTimerInterval, Qt::CoarseTimer);
 }
 
 void WebAdapter::stopLoadTimer()

@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 
 namespace {
@@ -123,6 +124,11 @@ TEST_F(WebKitBridgeTest, TheWatchdogGrowsWithEachLoadUpToFiftySeconds)
         intervals << adapter->loadTimerInterval();
     }
     EXPECT_EQ(intervals, (QList<int>{22000, 24000, 26000}));
+
+    // A time-out too long for milliseconds in an int still runs the watchdog, at the cap.
+    adapter->setLoadTimeout(INT_MAX);
+    adapter->load(url);
+    EXPECT_EQ(adapter->loadTimerInterval(), 50000);
 }
 
 TEST_F(WebKitBridgeTest, ABadGatewayMovesThePageOnceToTheAlyLine)
