@@ -118,6 +118,7 @@ void CefWebOnlineTestAdapter::StartNormalRedPacket(QString json)
     qDebug().noquote() << "CefWebOnlineTestAdapter::StartNormalRedPacket Message:" << loggedMessage(json);
     if (!m_onlineTest || !ClientContext::instance())
         return;
+    // Online students only: getUserIds lists every member of the table, teachers and the offline too.
     const QStringList students = UserManager::instance()->getOnlineStudentIds();
     if (students.isEmpty()) {
         qDebug() << "CefWebOnlineTestAdapter::StartNormalRedPacket: no online student";

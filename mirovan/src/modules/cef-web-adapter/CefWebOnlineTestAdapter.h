@@ -15,7 +15,8 @@ class CefWebOnlineTestAdapter : public CefWebAdapter
 public:
     CefWebOnlineTestAdapter(WebOnlineTest *onlineTest, CefWebView *view, const QString &objectName);
 
-    // Another page: the hosting window replaces its view (signal_loadNewPage).
+    // Another page: the hosting window replaces its view (signal_loadNewPage). The base's request to
+    // open another page is its load, which the line switch calls too, so that is what is overridden.
     void load(const QString &url) override;
 
     // The text inserted for a callback's content: any one JSON value in its serialised form, else
