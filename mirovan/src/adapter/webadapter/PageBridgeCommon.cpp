@@ -156,16 +156,38 @@ bool isScriptFunctionName(const QString &name)
     return pattern.match(name).hasMatch();
 }
 
+namespace {
+
+// False when the query has no "token" item.
+bool dropTokenValue(QUrlQuery &query)
+{
+    if (!query.hasQueryItem(QStringLiteral("token")))
+        return false;
+    query.removeAllQueryItems(QStringLiteral("token"));
+    query.addQueryItem(QStringLiteral("token"), QString());
+    return true;
+}
+
+} // namespace
+
 QString urlForLog(const QString &url)
 {
     QUrl parsed(url, QUrl::TolerantMode);
     QUrlQuery query(parsed);
-    if (!query.hasQueryItem(QStringLiteral("token")))
-        return loggedMessage(url);
-    query.removeAllQueryItems(QStringLiteral("token"));
-    query.addQueryItem(QStringLiteral("token"), QString());
-    parsed.setQuery(query);
-    return loggedMessage(parsed.toString());
+    bool dropped = dropTokenValue(query);
+    if (dropped)
+        parsed.setQuery(query);
+    // A page routed behind "#" has its items in the fragment, the token among them.
+    const QString fragment = parsed.fragment(QUrl::FullyEncoded);
+    const int mark = fragment.indexOf(QLatin1Char('?'));
+    if (mark >= 0) {
+        QUrlQuery routed(fragment.mid(mark + 1));
+        if (dropTokenValue(routed)) {
+            parsed.setFragment(fragment.left(mark + 1) + routed.toString(QUrl::FullyEncoded));
+            dropped = true;
+        }
+    }
+    return loggedMessage(dropped ? parsed.toString() : url);
 }
 
 } // namespace pagebridge

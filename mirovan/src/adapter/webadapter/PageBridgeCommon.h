@@ -36,8 +36,8 @@ int confirmDialogOutcome(const QString &hintText, int dlgType);
 // A page function name a script may call: an identifier, or a dotted path of identifiers.
 bool isScriptFunctionName(const QString &name);
 
-// An address for the log: without the value of its "token" query item, cut and escaped as any
-// outside text (the pages give addresses too).
+// An address for the log: without the value of its "token" query item (in its query or in the
+// query of a "#" route), cut and escaped as any outside text (the pages give addresses too).
 QString urlForLog(const QString &url);
 
 } // namespace pagebridge

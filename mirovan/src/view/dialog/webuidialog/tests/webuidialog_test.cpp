@@ -173,6 +173,30 @@ TEST_F(WebUIDialogTest, ARetrySwitchesTheLineOfItsKeyAndTheTokenStaysOutOfTheLog
     HostUrlCenter::instance()->changeLine(QStringLiteral("groupUrl")); // back to the main line
 }
 
+TEST_F(WebUIDialogTest, TheTokenStaysOutOfTheLogWhereverTheAddressCarriesIt)
+{
+    join(QStringLiteral("teacher"), QStringLiteral("t1"));
+    const QString base = pages.url(QStringLiteral("/webkit/group.html"));
+    // A page routed behind "#" gets its items in the fragment, as a hash-routed start page has them.
+    const QString addresses[] = {
+        base + QStringLiteral("?lessonId=c1_7&token=secret-token"),
+        base + QStringLiteral("#/embedded/grouprank?deviceName=pc&lessonId=c1_7&token=secret-token"),
+        base + QStringLiteral("?deviceName=pc#/embedded/group?token=secret-token&lessonId=c1_7"),
+    };
+    for (const QString &address : addresses) {
+        qortest::LogCapture log;
+        dialog = new WebUIDialog(nullptr, false);
+        dialog->resize(420, 590);
+        dialog->openUrl(address);
+        dialog->loadFinished(false);
+        EXPECT_TRUE(log.contains(QStringLiteral("WebUIDialog::openUrl:"))) << address.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("lessonId=c1_7"))) << address.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("failed to load url:"))) << address.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("secret-token"))) << address.toStdString();
+        delete dialog.data();
+    }
+}
+
 TEST_F(WebUIDialogTest, TheDialogClosesByPageCloseButtonAndLeavingButNotByTheGroupClose)
 {
     join(QStringLiteral("teacher"), QStringLiteral("t1"));
