@@ -68,6 +68,7 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Not slots: the page reaches every non-private slot and must not rebuild its own view.
     virtual void initView();
     virtual void afterInitView() {}
 
