@@ -195,6 +195,15 @@ TEST_F(WebUIDialogTest, TheTokenStaysOutOfTheLogWhereverTheAddressCarriesIt)
         EXPECT_FALSE(log.contains(QStringLiteral("secret-token"))) << address.toStdString();
         delete dialog.data();
     }
+
+    // Loaded for real, the bridge's own lines about the address leave it out as well.
+    qortest::LogCapture log;
+    dialog = new WebUIDialog(nullptr, false);
+    dialog->resize(420, 590);
+    dialog->loadPage(addresses[1], QString());
+    ASSERT_TRUE(waitUntil([&] { return js(QStringLiteral("typeof seen")) == "string"; }, 20000));
+    EXPECT_TRUE(log.contains(QStringLiteral("WebAdapter::load:")));
+    EXPECT_FALSE(log.contains(QStringLiteral("secret-token")));
 }
 
 TEST_F(WebUIDialogTest, TheDialogClosesByPageCloseButtonAndLeavingButNotByTheGroupClose)
