@@ -89,6 +89,8 @@ void WebUIDialog::initView()
 {
     setAttribute(Qt::WA_DeleteOnClose);
     m_view = new WebKitView(this);
+    // The engine's page sits behind the view layer: it silences alert and answers confirm and
+    // prompt with true (the prompt's text untouched) instead of a page class of the dialog's own.
     m_view->page()->setAnswersJavaScriptDialogs(true);
     m_view->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_view->setGeometry(viewGeometry());
