@@ -16,6 +16,8 @@
 #include "view/common/ToastTipManager.h"
 #include "view/headview/OnlineTestDialogDragBar.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
@@ -378,8 +380,6 @@ void WebOnlineTestDialog::showNativeCloseBtn(bool show)
     if (show && !m_closeFrame) {
         m_closeFrame = new QFrame(this);
         m_closeFrame->setAttribute(Qt::WA_TranslucentBackground);
-        const int side = std::min(height(), 15);
-        m_closeFrame->setFixedSize(side, side);
         auto *layout = new QVBoxLayout(m_closeFrame);
         layout->setContentsMargins(0, 0, 0, 0);
         auto *button = new QToolButton(m_closeFrame);
@@ -402,6 +402,10 @@ void WebOnlineTestDialog::placeCloseButton()
 {
     if (!m_closeFrame)
         return;
+    // Sized again with each placing: a button made while the window was still a 1 px strip
+    // would otherwise stay 1 px square once the window has its real size.
+    const int side = std::min(height(), 15);
+    m_closeFrame->setFixedSize(side, side);
     m_closeFrame->move(width() - 15 - 20, 8);
     qDebug() << "WebOnlineTestDialog::showNativeCloseBtn:move:" << m_closeFrame->pos();
 }

@@ -9,6 +9,7 @@
 #include "view/popup/webonlinetestpopup/WebOnlineTestPopup.h"
 
 #include <QKeyEvent>
+#include <QToolButton>
 #include <QUrlQuery>
 
 using namespace browsertest;
@@ -121,6 +122,26 @@ TEST_F(OnlineTestDialogTest, OnlyTheDialogsOwnCloseEndsItAndItTellsTheStudentsUn
     QMetaObject::invokeMethod(dialog.data(), "windowCloseRequested");
     ASSERT_TRUE(gone(QPointer<QWidget>(dialog.data())));
     EXPECT_TRUE(sent.isEmpty());
+}
+
+TEST_F(OnlineTestDialogTest, ACloseButtonMadeOnTheOnePixelStripTakesItsSizeWhenTheWindowGrows)
+{
+    // The red-packet window asks for its button while it is still an 800 x 1 strip.
+    test = std::make_unique<WebOnlineTest>();
+    dialog = new WebOnlineTestDialog(test.get(), nullptr, false);
+    dialog->setFixedSize(800, 1);
+    dialog->showNativeCloseBtn(true);
+    auto *button = dialog->findChild<QToolButton *>(QStringLiteral("closeWebUIButton"));
+    ASSERT_NE(button, nullptr);
+    QWidget *frame = button->parentWidget();
+    EXPECT_EQ(frame->size(), QSize(1, 1));
+
+    dialog->show();
+    dialog->setFixedSize(400, 300);
+    EXPECT_EQ(frame->size(), QSize(15, 15));
+    EXPECT_EQ(frame->pos(), QPoint(400 - 15 - 20, 8));
+    dialog->showNativeCloseBtn(true);
+    EXPECT_EQ(frame->size(), QSize(15, 15));
 }
 
 TEST_F(OnlineTestDialogTest, ThePopupReplacesItsViewForANewPageAndClosesOnThePagesRequest)
