@@ -2,6 +2,7 @@
 
 #include "ClientContext.h"
 #include "adapter/docadapter/WebPPTCacheManager.h"
+#include "adapter/webadapter/PageBridgeCommon.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "logtext/LoggedMessage.h"
@@ -105,8 +106,11 @@ bool CefWebPPTAdapter::openPresentationWithBackups(const QString &url, const QSt
     if (render_view_)
         return false;
     open_pending_ = true;
-    qDebug().noquote() << "DocProcessTag:openPresentationWithBackups:" << loggedMessage(url)
-                       << ",backupList:" << loggedMessage(backupUrls);
+    QStringList loggedBackups;
+    for (const QString &backup : backupUrls)
+        loggedBackups << pagebridge::urlForLog(backup);
+    qDebug().noquote() << "DocProcessTag:openPresentationWithBackups:" << pagebridge::urlForLog(url)
+                       << ",backupList:" << loggedBackups;
     primary_url_ = current_url_ = url;
     backup_urls_ = backupUrls;
 
@@ -211,7 +215,7 @@ void CefWebPPTAdapter::refresh()
         address = backup_urls_.at(backup_index_);
     if (!render_view_)
         return;
-    qDebug().noquote() << "webppt reloading : " << loggedMessage(address);
+    qDebug().noquote() << "webppt reloading : " << pagebridge::urlForLog(address);
     startOpenReport(address);
     // The cached package gets the role parameter as open gave it.
     if (WebPPTCacheManager::instance()->isCached(primary_url_))

@@ -575,6 +575,26 @@ TEST_F(H5AdapterTest, RefreshRotatesThroughTheBackupsAndTriesThePrimaryTwice)
     EXPECT_EQ(QUrl(adapter->view()->url()).query(), "n=0&role=student");
 }
 
+TEST_F(H5AdapterTest, OpeningAndReloadingLogTheAddressesWithoutTheirToken)
+{
+    signIn("student", "s1");
+    CefWebPPTAdapter::setOnlineCheck([] { return true; });
+    qortest::LogCapture log;
+    open(QStringLiteral("/h5/slideapi.html?n=0&token=primary-secret"),
+         {pages->url("/h5/slideapi.html?n=1&token=backup-secret")});
+    ASSERT_TRUE(waitCompleted());
+    adapter->refresh();
+    ASSERT_TRUE(waitCompleted());
+    const QStringList opened = log.messagesWith("DocProcessTag:openPresentationWithBackups:");
+    const QStringList reloaded = log.messagesWith("webppt reloading : ");
+    ASSERT_EQ(opened.size(), 1);
+    ASSERT_EQ(reloaded.size(), 1);
+    EXPECT_TRUE(opened.first().contains("n=0")) << opened.first().toStdString();
+    EXPECT_TRUE(reloaded.first().contains("n=1")) << reloaded.first().toStdString();
+    for (const QString &line : opened + reloaded)
+        EXPECT_FALSE(line.contains("secret")) << line.toStdString();
+}
+
 TEST_F(H5AdapterTest, ACachedPackageOpensLocallyAndRefreshKeepsTheRoleParameter)
 {
     signIn("student", "s1");
