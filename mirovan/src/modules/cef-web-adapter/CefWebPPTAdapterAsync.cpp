@@ -1,6 +1,7 @@
 #include "modules/cef-web-adapter/CefWebPPTAdapterAsync.h"
 
 #include "adapter/imsession/NotificationCenter.h"
+#include "adapter/webadapter/PageBridgeCommon.h"
 #include "logtext/LoggedMessage.h"
 #include "model/serialization/serializationCenter.h"
 #include "modules/cef-web-adapter/CefKVRDocJSSDK.h"
@@ -124,7 +125,7 @@ void CefWebPPTAdapterAsync::refresh()
 
 void CefWebPPTAdapterAsync::onloadFinished()
 {
-    qDebug().noquote() << "DocProcessTag:CefWebPPTAdapterAsync::onloadFinished" << loggedMessage(primary_url_);
+    qDebug().noquote() << "DocProcessTag:CefWebPPTAdapterAsync::onloadFinished" << pagebridge::urlForLog(primary_url_);
     if (!render_view_)
         return;
     LoadingStateChange(LoadEnd);

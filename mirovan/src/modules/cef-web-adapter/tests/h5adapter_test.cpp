@@ -587,11 +587,13 @@ TEST_F(H5AdapterTest, OpeningAndReloadingLogTheAddressesWithoutTheirToken)
     ASSERT_TRUE(waitCompleted());
     const QStringList opened = log.messagesWith("DocProcessTag:openPresentationWithBackups:");
     const QStringList reloaded = log.messagesWith("webppt reloading : ");
+    const QStringList finished = log.messagesWith("DocProcessTag:CefWebPPTAdapterAsync::onloadFinished");
     ASSERT_EQ(opened.size(), 1);
     ASSERT_EQ(reloaded.size(), 1);
     EXPECT_TRUE(opened.first().contains("n=0")) << opened.first().toStdString();
     EXPECT_TRUE(reloaded.first().contains("n=1")) << reloaded.first().toStdString();
-    for (const QString &line : opened + reloaded)
+    ASSERT_FALSE(finished.isEmpty());
+    for (const QString &line : opened + reloaded + finished)
         EXPECT_FALSE(line.contains("secret")) << line.toStdString();
 }
 
