@@ -63,7 +63,7 @@ void CefWebPPTAdapter::setOnlineCheck(std::function<bool()> check)
 }
 
 CefWebPPTAdapter::CefWebPPTAdapter(const QString &docId, QWidget *container, int docType)
-    : doc_id_(docId), container_(container), sub_type_(subTypeOfDocType(docType))
+    : SlideAdapter(docId, container), doc_id_(docId), container_(container), sub_type_(subTypeOfDocType(docType))
 {
 }
 

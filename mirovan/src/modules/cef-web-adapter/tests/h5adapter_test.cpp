@@ -92,6 +92,16 @@ protected:
     std::unique_ptr<CefWebPPTAdapterAsync> adapter;
 };
 
+// The boards match a page command's "docID" against the adapter's key: an H5 page keeps it in
+// the document interface like every other kind.
+TEST_F(H5AdapterTest, ThePageKeepsItsKeyAndContainerInTheDocumentInterface)
+{
+    adapter = std::make_unique<CefWebPPTAdapterAsync>(QStringLiteral("doc-1"), &window, 5);
+    const SlideAdapter &document = *adapter;
+    EXPECT_EQ(document.docId(), QStringLiteral("doc-1"));
+    EXPECT_EQ(document.container(), &window);
+}
+
 TEST_F(H5AdapterTest, ASlideApiPageOpensWithItsSourceTypeAndPageCount)
 {
     struct Case
