@@ -106,6 +106,8 @@ bool WebAiAdapter::openPresentation(const QString &url)
         qInfo().noquote() << "WebAiAdapter::openPresentation load:" + loggedMessage(url);
         m_webView->load(QUrl(url));
     }
+    // True in every case and no signal_exception: the page reports its own load trouble, and the
+    // AI page flow defines no failure of the opening itself.
     return true;
 }
 
