@@ -67,8 +67,12 @@ ReportManager::ReportManager()
 QString ReportManager::maskedUrl(const QString &url)
 {
     static const QRegularExpression secret(QStringLiteral("([?&](?:uphone|uemail|token)=)[^&#]*"));
+    // The same inside an address carried as an encoded value (a document's "docurl"), where the
+    // separators are escaped and the value ends at the next encoded "&".
+    static const QRegularExpression encoded(
+        QStringLiteral("((?:%3[Ff]|%26)(?:uphone|uemail|token)%3[Dd])(?:(?!%26)[^&#])*"));
     QString masked = url;
-    return masked.replace(secret, QStringLiteral("\\1***"));
+    return masked.replace(secret, QStringLiteral("\\1***")).replace(encoded, QStringLiteral("\\1***"));
 }
 
 void ReportManager::reportMessage(ReportMsgBase *msg, bool keepOnFailure)

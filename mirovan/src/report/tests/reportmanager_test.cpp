@@ -156,6 +156,26 @@ TEST_F(ReportManagerTest, ABeaconReachesTheMainLineStampedWithIdAndTime)
         << beacon.value("time").toStdString();
 }
 
+// A secret is masked where the beacon names it and inside an address it carries encoded.
+TEST(ReportManagerMask, SecretsAreMaskedPlainAndInsideEncodedAddresses)
+{
+    struct Case
+    {
+        const char *url;
+        const char *masked;
+    };
+    const Case cases[] = {
+        {"http://r/c.gif?uphone=138&a=1&token=t1#f", "http://r/c.gif?uphone=***&a=1&token=***#f"},
+        {"http://r/c.gif?docurl=https%3A%2F%2Fh%2Fp%3Ftoken%3Dsecret%26b%3D2&c=3",
+         "http://r/c.gif?docurl=https%3A%2F%2Fh%2Fp%3Ftoken%3D***%26b%3D2&c=3"},
+        {"http://r/c.gif?docurl=https%3a%2f%2fh%2fp%3fa%3d1%26uemail%3dme%2540x&c=3",
+         "http://r/c.gif?docurl=https%3a%2f%2fh%2fp%3fa%3d1%26uemail%3d***&c=3"},
+        {"http://r/c.gif?mytoken=keep&docurl=x%3Fmytoken%3Dkeep", "http://r/c.gif?mytoken=keep&docurl=x%3Fmytoken%3Dkeep"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ReportManager::maskedUrl(QString::fromLatin1(c.url)), QString::fromLatin1(c.masked)) << c.url;
+}
+
 TEST_F(ReportManagerTest, LongUrlsAreDroppedAndSettledWithoutRetryAndPhonesAreMaskedInTheLog)
 {
     qortest::LogCapture log;
