@@ -239,7 +239,13 @@ void WebOnlineTest::onRecivedOnlineTestCmd(const QString &command, const QString
     User *user = currentUser();
     if (!user)
         return;
-    const QJsonObject object = objectOf(command);
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(command.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qWarning().noquote() << "WebOnlineTest: unreadable test command, dropped:" << loggedMessage(command);
+        return;
+    }
+    const QJsonObject object = document.object();
     const QString cmd = object.value(QStringLiteral("cmd")).toString();
     const QJsonValue argsValue = object.value(QStringLiteral("args"));
     const QString args = argsValue.isObject() ? compact(argsValue.toObject())
@@ -308,7 +314,8 @@ void WebOnlineTest::onTeacherCommand(const QString &cmd, const QString &command,
     User *user = currentUser();
     const QJsonObject argsObject = objectOf(args);
     if (cmd == QLatin1String("report")) {
-        if (id != m_currentTestId)
+        // With no test running the id −1 and the empty tid would match a forged report and pay it.
+        if (m_currentTestId == -1 || id != m_currentTestId)
             return;
         const QString qid = argsObject.value(QStringLiteral("qid")).toVariant().toString();
         const int interactionId = numberOf(objectOf(command).value(QStringLiteral("interactionId")));
@@ -375,6 +382,12 @@ void WebOnlineTest::onTeacherCommand(const QString &cmd, const QString &command,
         reportInteraction(1, ReportEvent::xzInteraction, InteractionStep::recvClose, QString::number(interactionId),
                           command, kSuccess);
     } else if (cmd.isEmpty()) {
+        // What reaches the teacher's page unnamed comes only from this teacher's clients or an assistant.
+        if (!fromOwnClients) {
+            qWarning().noquote() << "WebOnlineTest: test notice not from this teacher, dropped: sender=" +
+                                    loggedMessage(senderId);
+            return;
+        }
         emit onSignal_Callback(m_currentTestId, m_testCallback, command);
     }
 }

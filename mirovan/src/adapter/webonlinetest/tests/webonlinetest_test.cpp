@@ -330,6 +330,50 @@ TEST_F(WebOnlineTestTest, TheTeacherTakesOnlyReportsFromTheStudentTheyName)
     EXPECT_EQ(object(callbacks.last().at(2).toString()), (QJsonObject{{"note", "x"}}));
 }
 
+TEST_F(WebOnlineTestTest, WithNoTestRunningTheTeacherTakesNoReport)
+{
+    QSignalSpy callbacks(test.get(), &WebOnlineTest::onSignal_Callback);
+    const QJsonObject report{{"cmd", "report"},
+                             {"id", "-1"},
+                             {"args", QJsonObject{{"qid", ""}, {"qoption", "{'result':true,'userid':'s1','score':'100'}"}}},
+                             {"interactionId", 0}};
+    receive(QStringLiteral("onlineTest"), report, QStringLiteral("s1"));
+    // Also once the teacher's own test has been stopped.
+    test->stopOnlineTest(test->startOnlineTest(kTest, QStringLiteral("cb")), QString());
+    const int afterStop = callbacks.count();
+    receive(QStringLiteral("onlineTest"), report, QStringLiteral("s1"));
+    EXPECT_EQ(callbacks.count(), afterStop);
+    EXPECT_EQ(afterStop, 1); // only the teacher's own start notice
+    EXPECT_TRUE(recording->rewards.isEmpty());
+}
+
+TEST_F(WebOnlineTestTest, TheTeachersPageGetsNoUnnamedNoticeFromStudentsNorUnreadableCommands)
+{
+    test->startOnlineTest(kTest, QStringLiteral("cb"));
+    QSignalSpy callbacks(test.get(), &WebOnlineTest::onSignal_Callback);
+    struct Case
+    {
+        const char *command;
+        const char *sender;
+        bool reachesPage;
+    };
+    const Case cases[] = {
+        {R"({"note":"x"})", "s1", false},
+        {R"({"note":"x"})", "", false},
+        {"not json", "t1", false},
+        {R"("a text")", "t1", false},
+        {R"({"note":"x"})", "t1", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " from " + c.sender);
+        qortest::LogCapture log;
+        const int before = callbacks.count();
+        test->onRecivedOnlineTestCmd(QString::fromUtf8(c.command), QStringLiteral("1.0"), QString::fromUtf8(c.sender));
+        EXPECT_EQ(callbacks.count() - before, c.reachesPage ? 1 : 0);
+        EXPECT_EQ(log.contains(QStringLiteral("dropped")), !c.reachesPage);
+    }
+}
+
 TEST_F(WebOnlineTestTest, ATestStartedOnTheTeachersOtherClientCannotBeStoppedHere)
 {
     QSignalSpy fromApp(NotificationCenter::instance(), &NotificationCenter::signal_startTestFromApp);
