@@ -456,8 +456,17 @@ void WebOnlineTest::http_report_redpacket_result(const QString &json)
 
 void WebOnlineTest::sendRedPacketCmd(const QString &command)
 {
+    // The page's text is spliced into the message: only one whole object may go in, re-serialised,
+    // so that no text can close the command and add members of its own to the message.
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(command.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qWarning().noquote() << "WebOnlineTest: unreadable red packet command, not sent:" << loggedMessage(command);
+        return;
+    }
     if (DefaultImSession *session = DefaultImSession::instance())
-        session->sendAfterJoin(buildApiCommandJson(QStringLiteral("redPacket"), command, QStringLiteral("1.0")), QString());
+        session->sendAfterJoin(
+            buildApiCommandJson(QStringLiteral("redPacket"), compact(document.object()), QStringLiteral("1.0")), QString());
 }
 
 void WebOnlineTest::onReceivedRedPacketCmd(const QString &strCommand, const QString &strVersion, const QString &senderId)

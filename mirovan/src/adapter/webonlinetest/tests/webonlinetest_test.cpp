@@ -429,6 +429,25 @@ TEST_F(WebOnlineTestTest, RedPacketsComeFromTheTeacherAndReportsFromTheirStudent
     EXPECT_EQ(sent.at(0).message, (QJsonObject{{"api", "redPacket"}, {"command", QJsonObject{{"cmd", "closeRP"}}}, {"version", "1.0"}}));
 }
 
+TEST_F(WebOnlineTestTest, ARedPacketCommandGoesOutOnlyAsOneWholeObject)
+{
+    const char *bad[] = {
+        R"({"cmd":"closeRP"}, "api":"streamctrl")",
+        R"({"cmd":"closeRP"} , "extra": 1)",
+        "not json",
+        R"(["closeRP"])",
+        "",
+    };
+    for (const char *command : bad) {
+        SCOPED_TRACE(command);
+        qortest::LogCapture log;
+        sent.clear();
+        test->sendRedPacketCmd(QString::fromUtf8(command));
+        EXPECT_TRUE(sent.isEmpty());
+        EXPECT_TRUE(log.contains(QStringLiteral("unreadable red packet command")));
+    }
+}
+
 TEST_F(WebOnlineTestTest, InteractionRecordsCarryTheBodyAndTheTokenButNeverLogIt)
 {
     qortest::TestHttpServer records;
