@@ -252,7 +252,7 @@ bool MutiDocManager::openHead(const PendingDocOpen &entry)
         }
     }
     if (hosts_.board && hosts_.board->metaObject()->indexOfMethod("onDocOpened(DocItem*)") >= 0)
-        QMetaObject::invokeMethod(hosts_.board, "onDocOpened", Q_ARG(DocItem *, item));
+        QMetaObject::invokeMethod(hosts_.board.data(), "onDocOpened", Q_ARG(DocItem *, item));
     slot_serializeDocList();
 
     if (container->type() == DocType::Whiteboard)

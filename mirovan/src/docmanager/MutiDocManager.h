@@ -33,16 +33,17 @@ public:
     // them: "slidePageFlipped(QString,int,int)", "slidePageScrolled(QString,int,double)",
     // "onSlideMouseMove(int,QPoint,QSize)", "slot_jspenetratecmd(QString,int,int,QString,QString)"
     // while a document is in front, and "onDocOpened(DocItem*)" after each opening.
+    // The board and its widgets are guarded: one destroyed before reset reads as absent.
     struct Hosts
     {
-        QObject *board = nullptr;
+        QPointer<QObject> board;
         // The same board, asked for its content mode.
         DocBoard *contentBoard = nullptr;
         DocWhiteboard *whiteBoardPanel = nullptr;
-        QWidget *docArea = nullptr;
-        QWidget *controlBarHost = nullptr;
-        QWidget *topControlBarHost = nullptr;
-        QWidget *scrollBarHost = nullptr;
+        QPointer<QWidget> docArea;
+        QPointer<QWidget> controlBarHost;
+        QPointer<QWidget> topControlBarHost;
+        QPointer<QWidget> scrollBarHost;
         // The media documents' players; without them no audio or video document opens.
         DocPlayerFactory *players = nullptr;
         // The decks' and H5 pages' page bars; without them they have none.

@@ -229,6 +229,22 @@ TEST_F(DocManagerTest, OpeningsComeToTheFrontAndAreAnnounced)
     EXPECT_EQ(manager()->findDoc(first->docId().toUpper()), nullptr);
 }
 
+// A board destroyed before the manager is reset leaves nothing to open into: the opening is
+// refused and leaves the queue, instead of reaching through the dead board.
+TEST_F(DocManagerTest, ABoardGoneBeforeResetOpensNothing)
+{
+    manager()->reset();
+    auto *gone = new TestBoard;
+    hosts.board = gone;
+    manager()->init(hosts);
+    delete gone;
+
+    EXPECT_FALSE(manager()->openDoc(picture(QStringLiteral("red.png"), Qt::red)));
+    EXPECT_TRUE(manager()->pendingOpens().isEmpty());
+    EXPECT_EQ(manager()->currentContainer(), nullptr);
+    EXPECT_TRUE(manager()->docList().isEmpty());
+}
+
 // A media address of several ";"-joined parts goes out as its first part with the others as the
 // only backups; a single part, even with a ";" after it, goes out as it is with its own backups.
 TEST_F(DocManagerTest, AMediaAddressOfSeveralPartsIsAnnouncedAsItsFirstWithTheOthersAsBackups)
