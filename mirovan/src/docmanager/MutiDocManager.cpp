@@ -259,7 +259,7 @@ bool MutiDocManager::openHead(const PendingDocOpen &entry)
         QTimer::singleShot(1, this, [] { pendingOpenProcessNext(); });
     else if (container->type() != DocType::H5Courseware || wasOpened)
         pendingOpenProcessNext();
-    else
+    else // a page that never reports its end must not hold every later opening
         watchSilentOpening(container);
     return true;
 }
