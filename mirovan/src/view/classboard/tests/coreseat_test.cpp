@@ -386,8 +386,7 @@ TEST_F(StudentCoreSeatTest, TheLargeClassCoreSeatStaysAChildUnderTheControlFrame
     joinClass(QStringLiteral("student"), 2, "largeClass");
     StudentClassBoard *b = board();
     ASSERT_NE(b, nullptr);
-    if (context()->getClassMode() != 3)
-        GTEST_SKIP() << "not a large class here";
+    ASSERT_EQ(context()->getClassMode(), 3) << "the join made no large class";
     CoreVideoFrame *core = b->coreVideoFrame();
     ASSERT_TRUE(qortest::waitUntil([&] { return b->largeClassControlFrame() && b->largeClassControlFrame()->isVisible(); }, 20000));
     VideoHolder holder;

@@ -144,8 +144,7 @@ TEST_F(StudentClassBoardTest, TheAssistantsPrimaryViewGoingToSoundOnlyShowsTheWe
 TEST_F(StudentClassBoardTest, TheAssistantsLargeClassLineMenuChangesTheLineOnly)
 {
     joinClass(QStringLiteral("assistant"), 2, "largeClass");
-    if (context()->getClassMode() != 3)
-        GTEST_SKIP() << "not a large class here";
+    ASSERT_EQ(context()->getClassMode(), 3) << "the join made no large class";
     auto *b = board<AssistantClassBoard>();
     ASSERT_NE(b, nullptr);
     memberSignal("userJoined", memberMessage("join", "t1", "teacher", {{"streamService", "rtc"}}));
@@ -160,8 +159,7 @@ TEST_F(StudentClassBoardTest, TheAssistantsLargeClassLineMenuChangesTheLineOnly)
 TEST_F(StudentClassBoardTest, TheLargeClassHeaderShowsTheStreamButtonsOnlyWhileTheTeacherIsIn)
 {
     joinClass(QStringLiteral("student"), 2, "largeClass");
-    if (context()->getClassMode() != 3)
-        GTEST_SKIP() << "not a large class here";
+    ASSERT_EQ(context()->getClassMode(), 3) << "the join made no large class";
     StudentClassBoard *b = board();
     QWidget *header = b->headerBar();
     ASSERT_NE(header, nullptr);
@@ -180,8 +178,7 @@ TEST_F(StudentClassBoardTest, TheLargeClassHeaderShowsTheStreamButtonsOnlyWhileT
 TEST_F(StudentClassBoardTest, TheLargeClassNamesItsTeacherUnderHisSeatOnceEntered)
 {
     joinClass(QStringLiteral("student"), 2, "largeClass", {{"teacher_name", "Ms Tan"}});
-    if (context()->getClassMode() != 3)
-        GTEST_SKIP() << "not a large class here";
+    ASSERT_EQ(context()->getClassMode(), 3) << "the join made no large class";
     StudentClassBoard *b = board();
     ASSERT_NE(b->teacherNameLabel(), nullptr);
     EXPECT_EQ(b->teacherNameLabel()->text(), "Ms Tan");

@@ -698,8 +698,7 @@ TEST(StudentLargeClassLayout, TheAreaIsTheLargestSixteenByNineWithAHeightOfNines
 TEST_F(StudentClassBoardTest, TheLargeClassKeepsTheTeachersFirstStreamAndForgetsItWhenItGoes)
 {
     joinClass(QStringLiteral("student"), 2, "largeClass");
-    if (context()->getClassMode() != 3)
-        GTEST_SKIP() << "not a large class here";
+    ASSERT_EQ(context()->getClassMode(), 3) << "the join made no large class";
     StudentClassBoard *b = board();
     memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
     ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection,
@@ -740,8 +739,7 @@ TEST_F(StudentClassBoardTest, ARepushedStreamRestartsItsPlayerWhateverTheCaseOfI
         void updateRenderWindow() override {}
     };
     joinClass(QStringLiteral("student"), 2, "largeClass");
-    if (context()->getClassMode() != 3)
-        GTEST_SKIP() << "not a large class here";
+    ASSERT_EQ(context()->getClassMode(), 3) << "the join made no large class";
     StudentClassBoard *b = board();
     memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
     ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection,
@@ -776,8 +774,7 @@ TEST_F(StudentClassBoardTest, ARepushedStreamRestartsItsPlayerWhateverTheCaseOfI
 TEST_F(StudentClassBoardTest, TheLinesStatesShowAndCloseTheirToasts)
 {
     joinClass(QStringLiteral("student"), 2, "largeClass");
-    if (context()->getClassMode() != 3)
-        GTEST_SKIP() << "not a large class here";
+    ASSERT_EQ(context()->getClassMode(), 3) << "the join made no large class";
     StudentClassBoard *b = board();
     const struct {
         const char *key;
@@ -1264,8 +1261,7 @@ TEST_F(StudentClassBoardTest, TheLargeClassAudienceRunsTheCameraOnlyWhileTheSett
 TEST_F(StudentClassBoardTest, TheLargeClassAudiencePlaysTheClassStreamOnTheLineOfTheLineManager)
 {
     joinClass(QStringLiteral("student"), 2, "largeClass");
-    if (context()->getClassMode() != 3)
-        GTEST_SKIP() << "not a large class here";
+    ASSERT_EQ(context()->getClassMode(), 3) << "the join made no large class";
     StudentClassBoard *b = board();
     context()->setConfigValue(QStringLiteral("streamServerUrl"), QStringLiteral("rtmp://127.0.0.1/live"));
     memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
@@ -1533,8 +1529,7 @@ TEST_F(StudentClassBoardTest, TheTeachersRollCallOpensOnTheHostWidget)
 TEST_F(StudentClassBoardTest, TheLargeClassAreaHoldsTheVideoTheExploreColumnAndTheTeachersName)
 {
     joinClass(QStringLiteral("student"), 2, "largeClass");
-    if (context()->getClassMode() != 3)
-        GTEST_SKIP() << "not a large class here";
+    ASSERT_EQ(context()->getClassMode(), 3) << "the join made no large class";
     StudentClassBoard *b = board();
     b->setFixedSize(1000, 600);
     LogCapture log;
@@ -1576,8 +1571,7 @@ struct LargeClassViews : StudentClassBoard
 TEST_F(StudentClassBoardTest, TheLargeClassViewsAndMaskFitTheControlFrame)
 {
     joinClass(QStringLiteral("student"), 2, "largeClass");
-    if (context()->getClassMode() != 3)
-        GTEST_SKIP() << "not a large class here";
+    ASSERT_EQ(context()->getClassMode(), 3) << "the join made no large class";
     StudentClassBoard *b = board();
     memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
     b->setFixedSize(1000, 600);
@@ -1646,8 +1640,7 @@ TEST_F(StudentClassBoardTest, TheInClassSettingsDialogMovesWithALeftButtonDrag)
 TEST_F(StudentClassBoardTest, ARecordedLargeClassReplaysOverTheWholeAreaBesideTheExploreColumn)
 {
     joinClass(QStringLiteral("student"), 3, "largeClass", {{"teacher_name", "Tom"}});
-    if (context()->getClassMode() != 3)
-        GTEST_SKIP() << "not a large class here";
+    ASSERT_EQ(context()->getClassMode(), 3) << "the join made no large class";
     StudentClassBoard *b = board();
     // Recorded as one picture.
     const_cast<ClassEntry *>(b->currentClass())->setRecordMode(4);
@@ -1679,8 +1672,7 @@ TEST_F(StudentClassBoardTest, ARecordedLargeClassReplaysOverTheWholeAreaBesideTh
 TEST_F(StudentClassBoardTest, ALargeClassReplayWithoutItsControlFrameIsNotSpreadOverTheBoard)
 {
     joinClass(QStringLiteral("student"), 3, "largeClass");
-    if (context()->getClassMode() != 3)
-        GTEST_SKIP() << "not a large class here";
+    ASSERT_EQ(context()->getClassMode(), 3) << "the join made no large class";
     StudentClassBoard *b = board();
     if (!b->replayer())
         b->createReplayer();
